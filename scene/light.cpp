@@ -1,0 +1,56 @@
+#include "scene/light.h"
+
+#include "scene/material.h"
+#include "scene/scene.h"
+
+// Both loops start exactly at P and restart exactly at each hit: no origin offset. The
+// primitives' HitEpsilon lower bound keeps a query from finding the surface it starts on.
+
+Vec3 PointLight::shadowFactor(const Vec3& P) const {
+    const Vec3 L = directionTo(P);
+    Ray ray(P, L, RayKind::Shadow);
+    Intersection isect;
+    Vec3 attenuation(1, 1, 1);
+    const double lightDistanceSquared = (position - P).lengthSquared();
+    while (scene->intersect(ray, isect)) {
+        const Vec3 hit = ray.origin + L * isect.t;
+        ray.origin = hit;
+        if ((hit - P).lengthSquared() > lightDistanceSquared) {
+            break;  // the blocker lies beyond the light
+        }
+        const Vec3 kt = isect.getMaterial()->transmissive.evaluate(isect);
+        if (dot(isect.normal, L) < 0) {
+            attenuation = prod(attenuation, kt);  // entering a surface filters the light
+        }
+        if (attenuation == Vec3(0, 0, 0)) {
+            break;
+        }
+    }
+    return attenuation;
+}
+
+double PointLight::distanceFactor(const Vec3& P) const {
+    const double d = (position - P).length();
+    const double f = 1.0 / (static_cast<double>(constantCoeff) +
+                            static_cast<double>(linearCoeff) * d +
+                            static_cast<double>(quadraticCoeff) * d * d);
+    return f < 1.0 ? f : 1.0;
+}
+
+Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
+    const Vec3 L = normalize(directionTo(P));
+    Ray ray(P, L, RayKind::Shadow);
+    Intersection isect;
+    Vec3 attenuation(1, 1, 1);
+    while (scene->intersect(ray, isect)) {
+        const Vec3 kt = isect.getMaterial()->transmissive.evaluate(isect);
+        if (dot(isect.normal, L) < 0) {
+            attenuation = prod(attenuation, kt);
+        }
+        if (attenuation == Vec3(0, 0, 0)) {
+            break;
+        }
+        ray.origin = ray.origin + L * isect.t;
+    }
+    return attenuation;
+}

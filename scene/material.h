@@ -1,0 +1,40 @@
+#pragma once
+
+#include "math/vec3.h"
+
+class Intersection;
+class TextureMap;
+
+// One material channel: a constant colour, or an image that replaces it when present.
+// Scalar channels hold their number s as (s, s, s).
+struct MaterialValue {
+    Vec3 value;
+    const TextureMap* map = nullptr;  // owned by the scene's texture cache
+
+    MaterialValue() = default;
+    explicit MaterialValue(const Vec3& v) : value(v) {}
+    MaterialValue(const Vec3& v, const TextureMap* m) : value(v), map(m) {}
+
+    // The map's sample at the hit's (u, v) when a map is present, else the constant.
+    Vec3 evaluate(const Intersection& isect) const;
+    // Luminance of evaluate(): 0.299 r + 0.587 g + 0.114 b; a scalar channel yields s.
+    double intensity(const Intersection& isect) const;
+};
+
+// How a surface responds to light. Copies share texture maps; a Material owns nothing.
+class Material final {
+public:
+    MaterialValue emissive;
+    MaterialValue ambient;
+    MaterialValue specular;
+    MaterialValue diffuse;
+    MaterialValue reflective;
+    MaterialValue transmissive;
+    MaterialValue shininess;
+    MaterialValue index{Vec3(1, 1, 1)};
+
+    // Channel-wise scaling and accumulation of the constants (maps untouched); used to blend
+    // per-vertex mesh materials.
+    Material& operator+=(const Material& other);
+    friend Material operator*(double s, const Material& m);
+};

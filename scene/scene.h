@@ -1,0 +1,61 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/bounding_box.h"
+#include "math/intersection.h"
+#include "math/ray.h"
+#include "scene/camera.h"
+#include "scene/light.h"
+#include "scene/scene_object.h"
+#include "scene/texture_map.h"
+#include "scene/transform.h"
+
+// Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
+// query, which many render threads then call at once on the read-only scene.
+class Scene {
+public:
+    Transform rootTransform{nullptr, Mat4::identity()};
+    std::vector<std::unique_ptr<SceneObject>> objects;  // in the order the parser added them
+    std::vector<SceneObject*> unboundedObjects;         // filled by initialize
+    std::vector<SceneObject*> boundedObjects;           // filled by initialize
+    std::vector<std::unique_ptr<Light>> lights;
+    Camera camera;
+    Vec3 ambient;
+    std::map<std::string, std::unique_ptr<TextureMap>> textureCache;
+    BoundingBox sceneBounds;
+    // Queries made outside renders, for the debugging view; appended by const queries.
+    mutable std::vector<std::pair<Ray, Intersection>> rayLog;
+
+    Scene();
+    virtual ~Scene();
+
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // Takes ownership; the object's transform and bounds must already be set.
+    void add(std::unique_ptr<SceneObject> object) { objects.push_back(std::move(object)); }
+    void add(std::unique_ptr<Light> light) { lights.push_back(std::move(light)); }
+
+    // The cached map for this exact name, loading it on first use. Throws
+    // TextureMapException (and caches nothing) when the image cannot be loaded.
+    TextureMap* getTexture(const std::string& fileName);
+
+    // Splits objects into bounded and unbounded ones and computes sceneBounds. Called once.
+    void initialize();
+
+    // Nearest hit, written into isect. A later candidate replaces the current one only when
+    // strictly nearer; unbounded objects are tested first. On a miss isect.t becomes
+    // NoHitDistance. Outside renders every query is appended to rayLog.
+    bool intersect(const Ray& ray, Intersection& isect) const;
+};
+
+// The strict-nearer rule shared by every nearest-hit search: at equal distance the earlier
+// candidate stays.
+inline bool isNearer(bool foundBefore, double candidateT, double currentT) {
+    return !foundBefore || candidateT < currentT;
+}

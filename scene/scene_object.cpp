@@ -1,0 +1,31 @@
+#include "scene/scene_object.h"
+
+#include "scene/transform.h"
+
+void SceneElement::draw(int, bool) const {}
+
+void Geometry::computeBounds() { bounds = transformBox(transform->world, computeLocalBounds()); }
+
+bool SceneObject::intersect(const Ray& ray, Intersection& isect) const {
+    // Step 1: take the ray into object space and re-normalise its direction.
+    const Vec3 localOrigin = transformPoint(transform->inverse, ray.origin);
+    const Vec3 localEnd = transformPoint(transform->inverse, ray.origin + ray.direction);
+    Vec3 localDirection = localEnd - localOrigin;
+    const double length = localDirection.length();
+    localDirection = localDirection / length;
+
+    // Steps 2-3: the object-space test.
+    if (!intersectLocal(Ray(localOrigin, localDirection, ray.kind), isect)) {
+        return false;
+    }
+
+    // Step 4: bring the normal and the distance back to world space.
+    isect.normal = normalize(transform->normalMatrix * isect.normal);
+    isect.t /= length;
+    return true;
+}
+
+// The debugging view draws geometry; until it exists, nothing is drawn.
+void Geometry::draw(int, bool) const {}
+void Geometry::drawLocal(int, bool) const {}
+void SceneObject::draw(int, bool) const {}

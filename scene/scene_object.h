@@ -1,0 +1,35 @@
+#pragma once
+
+#include <memory>
+
+#include "scene/material.h"
+#include "scene/scene_element.h"
+
+// The type scenes, the BSP tree and hit records refer to.
+class SceneObject : public Geometry {
+public:
+    explicit SceneObject(Scene* s) : Geometry(s) {}
+
+    void draw(int detail, bool useMaterial) const override;
+
+    virtual const Material* getMaterial() const = 0;
+    // Destroys the held material and adopts m.
+    virtual void setMaterial(std::unique_ptr<Material> m) = 0;
+
+    // World-space test: the ray is taken into object space (direction re-normalised), tested
+    // there, and the hit is brought back (normal through the normal matrix, t divided by the
+    // local direction's length, so t is in units of the world ray's direction).
+    bool intersect(const Ray& ray, Intersection& isect) const;
+};
+
+// A scene object that owns its material.
+class MaterialSceneObject : public SceneObject {
+public:
+    std::unique_ptr<Material> material;
+
+    MaterialSceneObject(Scene* s, std::unique_ptr<Material> m)
+        : SceneObject(s), material(std::move(m)) {}
+
+    const Material* getMaterial() const override { return material.get(); }
+    void setMaterial(std::unique_ptr<Material> m) override { material = std::move(m); }
+};

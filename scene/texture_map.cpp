@@ -1,0 +1,51 @@
+#include "scene/texture_map.h"
+
+#include <cmath>
+
+#include "ui/image_io.h"
+
+TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
+    std::optional<Image> image = readImage(fileName);
+    if (!image) {
+        width = height = 0;
+        throw TextureMapException("Unable to load texture map '" + fileName + "'.");
+    }
+    width = image->width;
+    height = image->height;
+    pixels = std::move(image->pixels);
+}
+
+Vec3 TextureMap::texel(int x, int y) const {
+    if (!pixels) {
+        return {1.0, 1.0, 1.0};
+    }
+    if (x >= width) {
+        x = width - 1;
+    }
+    if (y >= height) {
+        y = height - 1;
+    }
+    // Samples below the first row or column are never asked for (u, v stay in [0, 1]); clamp
+    // anyway so that no read lands outside the image.
+    if (x < 0) {
+        x = 0;
+    }
+    if (y < 0) {
+        y = 0;
+    }
+    const unsigned char* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+    return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
+}
+
+// Example on a 2 x 2 image: sample(0, 0) is the bottom-left pixel, sample(0.5, 0.5) and
+// sample(1, 1) are the top-right pixel unblended.
+Vec3 TextureMap::sample(double u, double v) const {
+    const double X = width * u;
+    const double Y = height * v;
+    const double fx = X - std::floor(X);
+    const double fy = Y - std::floor(Y);
+    const int ix = static_cast<int>(X);
+    const int iy = static_cast<int>(Y);
+    return texel(ix + 1, iy + 1) * (fx * fy) + texel(ix, iy + 1) * ((1 - fx) * fy) +
+           texel(ix + 1, iy) * ((1 - fy) * fx) + texel(ix, iy) * ((1 - fy) * (1 - fx));
+}

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package needed to build, test, benchmark and run ray.
+# Safe to run repeatedly: when everything is present it changes nothing.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    g++ cmake make pkg-config ca-certificates
+    # libraries
+    libfltk1.3-dev fluid cimg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
+    # tests and benchmarks
+    googletest libgtest-dev libbenchmark-dev
+    # windows under a virtual X server, driving them and taking screenshots
+    xvfb xauth xdotool x11-utils x11-apps imagemagick
+    # fuzzing and sanitizers with clang
+    clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q '^install ok installed$'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1; then
+        SUDO=sudo
+    else
+        echo "install-deps: these packages are missing and root is needed to install them: ${missing[*]}" >&2
+        exit 1
+    fi
+else
+    SUDO=
+fi
+
+echo "install-deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <atomic>
+#include <string>
+
+class RayTracer;
+
+// The front-end interface: render settings, the render in progress and how to tell the user.
+// Settings that workers read while the main thread may change them are atomics (tear-free).
+class TraceUI {
+public:
+    std::atomic<bool> rendering{false};  // worker threads of a render are running
+    RayTracer* rayTracer = nullptr;      // not owned
+    int size = 150;                      // image width in pixels
+    std::atomic<int> depth{0};           // maximum recursion depth of traceRay
+    int threadCount;                     // workers started per render
+    int renderWidth = 0;                 // image of the render in progress
+    int renderHeight = 0;
+    int nextColumn = 0;            // pixel cursor, guarded by the thread pool's mutex
+    std::atomic<int> nextRow{0};   // also read without the mutex to show progress
+    bool debugDisplay = false;     // the debugging window is shown
+    std::atomic<bool> antialias{false};
+    std::atomic<bool> useBsp{true};
+
+    explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}
+    TraceUI(const TraceUI&) = delete;
+    TraceUI& operator=(const TraceUI&) = delete;
+
+    // Runs the front end to its end; the result is the process exit code.
+    virtual int run() = 0;
+    // Shows a message to the user.
+    virtual void alert(const std::string& message) = 0;
+    virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
+
+    // Image height for the current width: size / aspect + 0.5, truncated.
+    int imageHeightFor(int width) const;
+
+protected:
+    // Never destroyed through this interface before the process ends.
+    ~TraceUI() = default;
+};
+
+// The one front end of the process, set by program entry before the tracer exists.
+extern TraceUI* traceUI;
