@@ -1,0 +1,14 @@
+#pragma once
+
+#include "scene/scene_object.h"
+
+// The unit sphere at the object-space origin; size and place come from the transform.
+class Sphere : public MaterialSceneObject {
+public:
+    using MaterialSceneObject::MaterialSceneObject;
+
+    bool intersectLocal(const Ray& ray, Intersection& isect) const override;
+    bool hasBoundingBox() const override { return true; }
+    BoundingBox computeLocalBounds() const override { return {{-1, -1, -1}, {1, 1, 1}}; }
+    void drawLocal(int detail, bool useMaterial) const override;
+};
