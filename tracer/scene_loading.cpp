@@ -1,4 +1,5 @@
 // Loading a scene file into the tracer; every failure reaches the user through alert.
+#include <filesystem>
 #include <fstream>
 
 #include "parser/parser.h"
@@ -21,8 +22,12 @@ std::string directoryOf(const std::string& path) {
 }  // namespace
 
 bool RayTracer::loadScene(const std::string& path) {
-    std::ifstream file(path);
-    if (!file) {
+    std::error_code error;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, error)) {
+        file.open(path);
+    }
+    if (!file.is_open()) {
         traceUI->alert("Error: couldn't read scene file " + path);
         return false;  // the current scene stays
     }
