@@ -33,3 +33,5 @@ void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height)
 }
 
 double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }
+
+void RayTracer::setScene(std::unique_ptr<Scene> newScene) { scene = std::move(newScene); }

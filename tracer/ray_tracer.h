@@ -47,6 +47,8 @@ public:
     void beginRender() { ++renderGeneration; }
 
     Scene* getScene() const { return scene.get(); }
+    // Installs an initialized scene (scenes built in code rather than loaded).
+    void setScene(std::unique_ptr<Scene> newScene);
     bool hasScene() const { return scene != nullptr; }
 
     // The colour cached at pixel corner (i, j), 0 <= i <= width, 0 <= j <= height.
