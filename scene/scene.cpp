@@ -2,45 +2,11 @@
 
 #include "ui/trace_ui.h"
 
-Scene::Scene() = default;
-
-Scene::~Scene() {
-    // Objects first (each frees its material), then lights, then texture maps; the transform
-    // tree goes last with the members.
-    for (auto& object : objects) {
-        object.reset();
-    }
-    for (auto& light : lights) {
-        light.reset();
-    }
-    textureCache.clear();
-}
-
-TextureMap* Scene::getTexture(const std::string& fileName) {
-    auto found = textureCache.find(fileName);
-    if (found != textureCache.end()) {
-        return found->second.get();
-    }
-    auto map = std::make_unique<TextureMap>(fileName);  // throws before anything is cached
-    TextureMap* result = map.get();
-    textureCache.emplace(fileName, std::move(map));
-    return result;
-}
-
-void Scene::initialize() {
-    bool first = true;
-    for (const auto& object : objects) {
-        if (object->hasBoundingBox()) {
-            boundedObjects.push_back(object.get());
-            sceneBounds = first ? object->bounds : merge(sceneBounds, object->bounds);
-            first = false;
-        } else {
-            unboundedObjects.push_back(object.get());
-        }
-    }
-}
-
 namespace {
+
+// Tree shape of every scene: at most 8192 leaves; cells of up to 5 objects are not split.
+constexpr std::uint16_t BspMaxDepth = 13;
+constexpr std::uint32_t BspLeafSize = 5;
 
 // Tests each object in order, keeping the strictly nearest hit in isect.
 bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Intersection& isect,
@@ -57,9 +23,65 @@ bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Inters
 
 }  // namespace
 
+Scene::Scene() = default;
+
+Scene::~Scene() {
+    // Objects first (each frees its material), then lights, texture maps and the BSP tree; the
+    // transform tree goes last with the members.
+    for (auto& object : objects) {
+        object.reset();
+    }
+    for (auto& light : lights) {
+        light.reset();
+    }
+    textureCache.clear();
+    bspTree.reset();
+}
+
+TextureMap* Scene::getTexture(const std::string& fileName) {
+    auto found = textureCache.find(fileName);
+    if (found != textureCache.end()) {
+        return found->second.get();
+    }
+    auto map = std::make_unique<TextureMap>(fileName);  // throws before anything is cached
+    TextureMap* result = map.get();
+    textureCache.emplace(fileName, std::move(map));
+    return result;
+}
+
+void Scene::initialize() {
+    bspTree = std::make_unique<BspTree>();
+    bool first = true;
+    for (const auto& object : objects) {
+        if (object->hasBoundingBox()) {
+            boundedObjects.push_back(object.get());
+            sceneBounds = first ? object->bounds : merge(sceneBounds, object->bounds);
+            first = false;
+        } else {
+            unboundedObjects.push_back(object.get());
+        }
+    }
+    bspTree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
+}
+
 bool Scene::intersect(const Ray& ray, Intersection& isect) const {
     bool found = nearestInList(unboundedObjects, ray, isect, false);
-    found = nearestInList(boundedObjects, ray, isect, found);
+    // Without a front end (some tests) the switch counts as on.
+    if (!traceUI || traceUI->useBsp.load(std::memory_order_relaxed)) {
+        if (bspTree) {
+            const ClipResult clip = bspTree->clipRay(ray);
+            if (clip.hit) {
+                Intersection candidate;
+                if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax) &&
+                    isNearer(found, candidate.t, isect.t)) {
+                    isect = candidate;
+                    found = true;
+                }
+            }
+        }
+    } else {
+        found = nearestInList(boundedObjects, ray, isect, found);
+    }
     if (!found) {
         isect.t = NoHitDistance;
     }

@@ -9,6 +9,7 @@
 #include "math/bounding_box.h"
 #include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/bsp_tree.h"
 #include "scene/camera.h"
 #include "scene/light.h"
 #include "scene/scene_object.h"
@@ -18,7 +19,7 @@
 // Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
 // query, which many render threads then call at once on the read-only scene.
 class Scene {
-public:
+  public:
     Transform rootTransform{nullptr, Mat4::identity()};
     std::vector<std::unique_ptr<SceneObject>> objects;  // in the order the parser added them
     std::vector<SceneObject*> unboundedObjects;         // filled by initialize
@@ -28,6 +29,7 @@ public:
     Vec3 ambient;
     std::map<std::string, std::unique_ptr<TextureMap>> textureCache;
     BoundingBox sceneBounds;
+    std::unique_ptr<BspTree> bspTree;  // built by initialize
     // Queries made outside renders, for the debugging view; appended by const queries.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;
 
@@ -45,11 +47,13 @@ public:
     // TextureMapException (and caches nothing) when the image cannot be loaded.
     TextureMap* getTexture(const std::string& fileName);
 
-    // Splits objects into bounded and unbounded ones and computes sceneBounds. Called once.
+    // Splits objects into bounded and unbounded ones, computes sceneBounds and builds the BSP
+    // tree over the bounded ones (whatever the BSP switch says). Called once.
     void initialize();
 
     // Nearest hit, written into isect. A later candidate replaces the current one only when
-    // strictly nearer; unbounded objects are tested first. On a miss isect.t becomes
+    // strictly nearer; unbounded objects are tested first, then the bounded ones through the
+    // BSP tree or, with the switch off, in list order. On a miss isect.t becomes
     // NoHitDistance. Outside renders every query is appended to rayLog.
     bool intersect(const Ray& ray, Intersection& isect) const;
 };

@@ -1,0 +1,164 @@
+#include "scene/bsp_tree.h"
+
+#include "scene/scene_object.h"
+
+namespace {
+
+// The ray's components as arrays, so the walk indexes them by axis without branches.
+struct Walk {
+    const BspNode* nodes;
+    const SceneObject* const* leafObjects;
+    const Ray& ray;
+    double origin[3];
+    double direction[3];
+    Intersection& isect;
+
+    bool visit(std::uint32_t index, double tmin, double tmax) const;
+    bool visitLeaf(const BspNode& leaf, double tmax) const;
+};
+
+bool Walk::visitLeaf(const BspNode& leaf, double tmax) const {
+    // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie.
+    bool found = false;
+    const SceneObject* const* object = leafObjects + leaf.firstObject;
+    const SceneObject* const* end = object + leaf.objectCount;
+    for (; object != end; ++object) {
+        Intersection candidate;
+        if ((*object)->intersect(ray, candidate) && (!found || isect.t > candidate.t)) {
+            isect = candidate;
+            found = true;
+        }
+    }
+    // Accept only hits inside this cell's stretch (a hit beyond it may lose to an object of a
+    // later cell); nothing bounds it from below.
+    return found && isect.t <= tmax + HitEpsilon;
+}
+
+bool Walk::visit(std::uint32_t index, double tmin, double tmax) const {
+    const BspNode& node = nodes[index];
+    if (node.isLeaf()) {
+        return visitLeaf(node, tmax);
+    }
+    const double s = node.split;
+    const double o = origin[node.axis];
+    const double d = direction[node.axis];
+
+    // Step 1: the near child is the one on the origin's side; an origin on the plane goes
+    // where the ray points (left when parallel).
+    std::uint32_t nearChild, farChild;
+    if (s > o) {
+        nearChild = node.left;
+        farChild = node.right;
+    } else if (s < o) {
+        nearChild = node.right;
+        farChild = node.left;
+    } else {
+        return visit(d > 0 ? node.right : node.left, tmin, tmax);
+    }
+
+    // Steps 2-4: visit the cells the stretch [tmin, tmax] crosses, nearest first.
+    const double tS = d == 0.0 ? -1.0 : (s - o) / d;
+    if (tmax < tS || tS < 0) {
+        return visit(nearChild, tmin, tmax);
+    }
+    if (tmin > tS) {
+        return visit(farChild, tmin, tmax);
+    }
+    if (visit(nearChild, tmin, tS)) {
+        return true;
+    }
+    return visit(farChild, tS, tmax);
+}
+
+}  // namespace
+
+void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthLimit,
+                    std::uint32_t leafObjectLimit, const BoundingBox& cellBounds) {
+    nodes.clear();
+    leafObjects.clear();
+    objects = &input;
+    maxDepth = depthLimit;
+    leafSize = leafObjectLimit;
+    bounds = cellBounds;
+    // Sized up front: the lists of the nodes on the current path must stay where they are.
+    scratch.assign(static_cast<std::size_t>(maxDepth) + 1, {});
+    buildNode(bounds, 0, 0);
+    scratch = {};
+    nodes.shrink_to_fit();
+    leafObjects.shrink_to_fit();
+}
+
+std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth) {
+    // The node's objects: those of the parent (the input at the root) whose boxes touch the
+    // cell, in the parent's order.
+    std::vector<const SceneObject*>& mine = scratch[depth];
+    mine.clear();
+    auto keep = [&](const SceneObject* object) {
+        if (object->hasBoundingBox() && overlaps(object->bounds, cell)) {
+            mine.push_back(object);
+        }
+    };
+    if (depth == 0) {
+        for (const SceneObject* object : *objects) {
+            keep(object);
+        }
+    } else {
+        for (const SceneObject* object : scratch[depth - 1]) {
+            keep(object);
+        }
+    }
+
+    const auto index = static_cast<std::uint32_t>(nodes.size());
+    BspNode node;
+    node.bounds = cell;
+    node.axis = axis;
+    nodes.push_back(node);
+
+    // Step 1-3: a leaf at the depth limit or when few enough objects remain.
+    const int a = axis;
+    const double extent = cell.max[a] - cell.min[a];
+    if (depth >= maxDepth || mine.size() <= leafSize) {
+        nodes[index].firstObject = static_cast<std::uint32_t>(leafObjects.size());
+        nodes[index].objectCount = static_cast<std::uint32_t>(mine.size());
+        leafObjects.insert(leafObjects.end(), mine.begin(), mine.end());
+        return index;
+    }
+
+    // Steps 4-5: the lower half, built completely, then the upper half.
+    const double split = cell.min[a] + 0.5 * extent;
+    const auto next = static_cast<std::uint16_t>((axis + 1) % 3);
+    BoundingBox leftCell = cell;
+    leftCell.max[a] = split;
+    const std::uint32_t left = buildNode(leftCell, next, depth + 1);
+    BoundingBox rightCell = cell;
+    rightCell.min[a] = split;
+    rightCell.max[a] = cell.min[a] + extent;
+    const std::uint32_t right = buildNode(rightCell, next, depth + 1);
+
+    nodes[index].split = split;
+    nodes[index].left = left;
+    nodes[index].right = right;
+    return index;
+}
+
+bool BspTree::traverse(const Ray& ray, Intersection& isect, double tmin, double tmax,
+                       std::uint32_t nodeIndex) const {
+    if (nodeIndex >= nodes.size()) {
+        return false;
+    }
+    const Walk walk{nodes.data(),
+                    leafObjects.data(),
+                    ray,
+                    {ray.origin.x, ray.origin.y, ray.origin.z},
+                    {ray.direction.x, ray.direction.y, ray.direction.z},
+                    isect};
+    return walk.visit(nodeIndex, tmin, tmax);
+}
+
+double BspTree::planeDistance(const BspNode& node, const Ray& ray) {
+    const double d = ray.direction[node.axis];
+    if (d == 0.0) {
+        return -1.0;
+    }
+    return (node.split - ray.origin[node.axis]) / d;
+}

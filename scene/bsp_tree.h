@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "math/bounding_box.h"
+#include "math/intersection.h"
+#include "math/ray.h"
+
+class SceneObject;
+
+// One cell of the tree. Nodes live in BspTree::nodes, the root at index 0, in build order
+// (a node, then its whole left subtree, then its right subtree). Each leaf's objects are a
+// run of BspTree::leafObjects; inner nodes drop their lists once their children are built,
+// since the walk only reads leaves.
+struct BspNode {
+    BoundingBox bounds;      // the cell
+    double split = 0.0;      // the splitting plane: left's bounds.max[axis]
+    std::uint32_t left = 0;  // child indices; 0 (the root's index) means none
+    std::uint32_t right = 0;
+    std::uint32_t firstObject = 0;  // a leaf's objects: leafObjects[first, first + count)
+    std::uint32_t objectCount = 0;
+    std::uint16_t axis = 0;  // 0 x, 1 y, 2 z: the axis this cell is split along
+
+    bool isLeaf() const { return left == 0; }
+};
+
+// Axis-aligned BSP over the scene's bounded objects: midpoint splits cycling x, y, z from the
+// root; every object goes into each child cell its box touches (within HitEpsilon). Read-only
+// after build, so render threads walk it concurrently.
+class BspTree {
+  public:
+    BoundingBox bounds;                                  // the root cell
+    const std::vector<SceneObject*>* objects = nullptr;  // the input list; not owned
+    std::uint16_t maxDepth = 0;
+    std::uint32_t leafSize = 0;
+    std::vector<BspNode> nodes;                   // empty until build
+    std::vector<const SceneObject*> leafObjects;  // the leaves' lists, back to back
+
+    // Replaces any previous tree: the root cell `cellBounds` over `input`, split while a cell
+    // holds more than `leafObjectLimit` objects and lies above depth `depthLimit`.
+    void build(const std::vector<SceneObject*>& input, std::uint16_t depthLimit,
+               std::uint32_t leafObjectLimit, const BoundingBox& cellBounds);
+
+    const BspNode& root() const { return nodes.front(); }
+    std::span<const SceneObject* const> objectsOf(const BspNode& node) const {
+        return {leafObjects.data() + node.firstObject, node.objectCount};
+    }
+
+    // Slab test of the ray against the root cell.
+    ClipResult clipRay(const Ray& ray) const { return ::clipRay(bounds, ray); }
+
+    // Nearest hit of the objects met along the ray between tmin and tmax (from clipRay),
+    // nearest cell first, starting at nodes[nodeIndex]. True with the hit in isect; on false
+    // isect may hold a refused candidate. Allocates nothing except for hits that carry a
+    // material of their own.
+    bool traverse(const Ray& ray, Intersection& isect, double tmin, double tmax,
+                  std::uint32_t nodeIndex = 0) const;
+
+    // Distance along the ray to an inner node's plane; -1 when the ray runs parallel to it.
+    static double planeDistance(const BspNode& node, const Ray& ray);
+
+  private:
+    std::uint32_t buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth);
+    // Per-depth candidate lists reused while building.
+    std::vector<std::vector<const SceneObject*>> scratch;
+};

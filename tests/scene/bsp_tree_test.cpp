@@ -1,0 +1,478 @@
+#include "scene/bsp_tree.h"
+
+#include <atomic>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/box.h"
+#include "geometry/cone.h"
+#include "geometry/cylinder.h"
+#include "geometry/sphere.h"
+#include "geometry/square.h"
+#include "geometry/trimesh.h"
+#include "scene/scene.h"
+#include "support/scene_builder.h"
+#include "support/test_support.h"
+
+namespace {
+
+// An object with a given world box that is never hit: enough to check where the tree puts it.
+class BoxMarker : public MaterialSceneObject {
+  public:
+    BoxMarker(Scene* s, const BoundingBox& box) : MaterialSceneObject(s, nullptr) { bounds = box; }
+    bool intersectLocal(const Ray&, Intersection&) const override { return false; }
+    bool hasBoundingBox() const override { return true; }
+};
+
+// A sphere that counts its tests, to see which cells a walk visits.
+class CountingSphere : public Sphere {
+  public:
+    using Sphere::Sphere;
+    mutable std::atomic<int> tests{0};
+    bool intersectLocal(const Ray& ray, Intersection& isect) const override {
+        ++tests;
+        return Sphere::intersectLocal(ray, isect);
+    }
+};
+
+// Owns marker objects and hands the tree their pointers.
+struct Markers {
+    Scene scene;
+    std::vector<std::unique_ptr<BoxMarker>> owned;
+    std::vector<SceneObject*> list;
+
+    SceneObject* add(const BoundingBox& box) {
+        owned.push_back(std::make_unique<BoxMarker>(&scene, box));
+        list.push_back(owned.back().get());
+        return list.back();
+    }
+};
+
+BoundingBox cube(const Vec3& centre, double half) {
+    return {centre - Vec3(half, half, half), centre + Vec3(half, half, half)};
+}
+
+const BoundingBox sceneCell({0, 0, 0}, {8, 8, 8});
+
+std::vector<const SceneObject*> leafList(const BspTree& tree, const BspNode& node) {
+    auto span = tree.objectsOf(node);
+    return {span.begin(), span.end()};
+}
+
+Ray rayAlong(const Vec3& origin, const Vec3& direction) {
+    return Ray(origin, normalize(direction), RayKind::Visibility);
+}
+
+}  // namespace
+
+TEST(BspBuild, FiveObjectsOrFewerMakeOneLeafInListOrder) {
+    Markers m;
+    for (int i = 0; i < 5; ++i) {
+        m.add(cube(Vec3(1 + i, 1, 1), 0.1));
+    }
+    BspTree tree;
+    tree.build(m.list, 13, 5, sceneCell);
+    ASSERT_EQ(tree.nodes.size(), 1u);
+    EXPECT_TRUE(tree.root().isLeaf());
+    EXPECT_EQ(tree.root().bounds, sceneCell);
+    EXPECT_EQ(leafList(tree, tree.root()),
+              std::vector<const SceneObject*>(m.list.begin(), m.list.end()));
+}
+
+TEST(BspBuild, SixObjectsSplitAtMidpointsCyclingXYZ) {
+    // Six objects near the low corner: each level splits the cell holding them at its midpoint,
+    // along x, y, z, x, ...; the empty upper halves are leaves.
+    Markers m;
+    for (int i = 0; i < 6; ++i) {
+        m.add(cube(Vec3(0.2 + 0.1 * i, 0.5, 0.5), 0.04));
+    }
+    BspTree tree;
+    tree.build(m.list, 13, 5, sceneCell);
+    const int expectedAxis[] = {0, 1, 2, 0};
+    const double expectedSplit[] = {4, 4, 4, 2};
+    const BspNode* node = &tree.root();
+    for (int level = 0; level < 4; ++level) {
+        SCOPED_TRACE(level);
+        ASSERT_FALSE(node->isLeaf());
+        EXPECT_EQ(node->axis, expectedAxis[level]);
+        EXPECT_EQ(node->split, expectedSplit[level]);
+        EXPECT_DOUBLE_EQ(BspTree::planeDistance(*node, rayAlong({0, 0, 0}, {1, 1, 1})),
+                         expectedSplit[level] * std::sqrt(3.0));
+        const BspNode& left = tree.nodes[node->left];
+        const BspNode& right = tree.nodes[node->right];
+        EXPECT_EQ(left.bounds.max[node->axis], node->split);
+        EXPECT_EQ(right.bounds.min[node->axis], node->split);
+        EXPECT_EQ(right.bounds.max[node->axis], node->bounds.max[node->axis]);
+        EXPECT_EQ(left.axis, (node->axis + 1) % 3);
+        EXPECT_TRUE(right.isLeaf());
+        EXPECT_EQ(right.objectCount, 0u);
+        node = &left;
+    }
+}
+
+TEST(BspBuild, ObjectsReachingThePlaneWithinHitEpsilonLandInBothChildren) {
+    // Root cell x in [0, 8] splits at 4; depth limit 1 keeps both children leaves.
+    Markers m;
+    SceneObject* onPlane = m.add({{1, 1, 1}, {4, 2, 2}});
+    SceneObject* halfEpsilonShort = m.add({{1, 1, 1}, {4 - 0.5 * HitEpsilon, 2, 2}});
+    SceneObject* twoEpsilonsShort = m.add({{1, 1, 1}, {4 - 2 * HitEpsilon, 2, 2}});
+    SceneObject* justPast = m.add({{4 + 0.5 * HitEpsilon, 1, 1}, {6, 2, 2}});
+    SceneObject* spanning = m.add(sceneCell);
+    SceneObject* rightOnly = m.add({{5, 1, 1}, {6, 2, 2}});
+    BspTree tree;
+    tree.build(m.list, 1, 5, sceneCell);
+    ASSERT_EQ(tree.nodes.size(), 3u);
+    const BspNode& root = tree.root();
+    EXPECT_EQ(leafList(tree, tree.nodes[root.left]),
+              (std::vector<const SceneObject*>{onPlane, halfEpsilonShort, twoEpsilonsShort,
+                                               justPast, spanning}));
+    EXPECT_EQ(leafList(tree, tree.nodes[root.right]),
+              (std::vector<const SceneObject*>{onPlane, halfEpsilonShort, justPast, spanning,
+                                               rightOnly}));
+}
+
+TEST(BspBuild, ASpanningObjectIsInEveryLeafAndSplittingStopsAtFiveOrAtDepth13) {
+    Markers m;
+    SceneObject* spanning = m.add(sceneCell);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(0.5, 7.5);
+    for (int i = 0; i < 200; ++i) {
+        m.add(cube(Vec3(coordinate(random), coordinate(random), coordinate(random)), 0.05));
+    }
+    BspTree tree;
+    tree.build(m.list, 13, 5, sceneCell);
+    // Depth of every node, from the build order (children follow their parent).
+    std::vector<int> depth(tree.nodes.size(), 0);
+    int leaves = 0;
+    for (std::size_t i = 0; i < tree.nodes.size(); ++i) {
+        const BspNode& node = tree.nodes[i];
+        if (node.isLeaf()) {
+            ++leaves;
+            EXPECT_TRUE(depth[i] == 13 || node.objectCount <= 5) << "node " << i;
+            ASSERT_GE(node.objectCount, 1u);
+            EXPECT_EQ(tree.objectsOf(node)[0], spanning);
+        } else {
+            depth[node.left] = depth[node.right] = depth[i] + 1;
+        }
+    }
+    EXPECT_GT(leaves, 40);
+}
+
+TEST(BspBuild, EmptySceneGivesOneEmptyLeafWithAZeroCell) {
+    Scene scene;
+    scene.initialize();
+    ASSERT_NE(scene.bspTree, nullptr);
+    ASSERT_EQ(scene.bspTree->nodes.size(), 1u);
+    EXPECT_TRUE(scene.bspTree->root().isLeaf());
+    EXPECT_EQ(scene.bspTree->root().objectCount, 0u);
+    EXPECT_EQ(scene.bspTree->root().bounds, BoundingBox());
+    EXPECT_EQ(scene.bspTree->maxDepth, 13);
+    EXPECT_EQ(scene.bspTree->leafSize, 5u);
+    Intersection isect;
+    EXPECT_FALSE(scene.intersect(rayAlong({0, 0, 1}, {0, 0, -1}), isect));
+}
+
+TEST(BspBuild, CoincidentClusterGivesAFullDepthPath) {
+    // Six objects at one spot (away from every splitting plane) and one in each far corner.
+    const Vec3 spot(3.1, 3.1, 3.1);
+    Markers m;
+    for (int i = 0; i < 6; ++i) {
+        m.add(cube(spot, 0.01));
+    }
+    m.add({{0, 0, 0}, {0.001, 0.001, 0.001}});
+    m.add({{7.999, 7.999, 7.999}, {8, 8, 8}});
+    BspTree tree;
+    tree.build(m.list, 13, 5, sceneCell);
+    // Down the cells holding the spot: each split leaves the other half a leaf.
+    const BspNode* node = &tree.root();
+    int levels = 0;
+    while (!node->isLeaf()) {
+        const BspNode& left = tree.nodes[node->left];
+        const bool spotLeft = spot[node->axis] < node->split;
+        const BspNode& other = spotLeft ? tree.nodes[node->right] : left;
+        EXPECT_TRUE(other.isLeaf()) << "level " << levels;
+        EXPECT_LE(other.objectCount, 1u);
+        node = spotLeft ? &left : &tree.nodes[node->right];
+        ++levels;
+    }
+    EXPECT_EQ(levels, 13);
+    EXPECT_EQ(leafList(tree, *node),
+              std::vector<const SceneObject*>(m.list.begin(), m.list.begin() + 6));
+}
+
+// Walks on hand-built trees: which cells are visited and which leaf answers.
+class BspWalk : public ::testing::Test {
+  protected:
+    ScopedTestUI ui;
+    SceneBuilder builder;
+    std::vector<CountingSphere*> spheres;
+
+    CountingSphere* sphereAt(const Vec3& centre, double radius) {
+        auto* s = builder.add<CountingSphere>(
+            translation(centre.x, centre.y, centre.z) * scaling(radius, radius, radius),
+            Material());
+        spheres.push_back(s);
+        return s;
+    }
+    void resetCounts() {
+        for (auto* s : spheres) {
+            s->tests = 0;
+        }
+    }
+};
+
+TEST_F(BspWalk, RaysParallelToOrStartingOnTheRootPlaneVisitOneSide) {
+    // Three spheres on each side of the root plane x = 0.
+    std::vector<CountingSphere*> left, right;
+    for (int i = 0; i < 3; ++i) {
+        left.push_back(sphereAt({-3, 2.0 * i, 0}, 0.5));
+        right.push_back(sphereAt({3, 2.0 * i, 0}, 0.5));
+    }
+    auto scene = builder.finish();
+    const BspTree& tree = *scene->bspTree;
+    ASSERT_EQ(tree.root().axis, 0);
+    ASSERT_EQ(tree.root().split, 0);
+
+    auto visits = [&](const std::vector<CountingSphere*>& side) {
+        int n = 0;
+        for (auto* s : side) {
+            n += s->tests;
+        }
+        return n;
+    };
+    struct Case {
+        Vec3 origin, direction;
+        bool visitsLeft, visitsRight;
+    };
+    const Case cases[] = {
+        {{-3, -2, 0}, {0, 1, 0}, true, false},   // parallel to the plane, on the left
+        {{3, -2, 0}, {0, 1, 0}, false, true},    // parallel, on the right
+        {{0, 0, 0}, {1, 0.1, 0}, false, true},   // on the plane, pointing +x
+        {{0, 0, 0}, {-1, 0.1, 0}, true, false},  // on the plane, pointing -x
+        {{0, -2, 0}, {0, 1, 0}, true, false},    // on the plane and parallel to it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.origin << " " << c.direction);
+        resetCounts();
+        Intersection isect;
+        scene->intersect(rayAlong(c.origin, c.direction), isect);
+        EXPECT_EQ(visits(left) > 0, c.visitsLeft);
+        EXPECT_EQ(visits(right) > 0, c.visitsRight);
+    }
+}
+
+TEST_F(BspWalk, EmptyNearCellLeavesTheHitToTheFarCell) {
+    std::vector<SceneObject*> list;
+    for (int i = 0; i < 6; ++i) {
+        list.push_back(sphereAt({6, 1.0 + i, 1}, 0.4));
+    }
+    auto scene = builder.finish();
+    BspTree tree;
+    tree.build(list, 13, 5, {{0, 0, 0}, {8, 8, 8}});
+    ASSERT_EQ(tree.nodes[tree.root().left].objectCount, 0u);
+    const Ray ray = rayAlong({-1, 3, 1}, {1, 0, 0});
+    const ClipResult clip = tree.clipRay(ray);
+    ASSERT_TRUE(clip.hit);
+    Intersection isect;
+    ASSERT_TRUE(tree.traverse(ray, isect, clip.tMin, clip.tMax));
+    EXPECT_EQ(isect.object, list[2]);
+    EXPECT_DOUBLE_EQ(isect.t, 6.6);
+}
+
+TEST_F(BspWalk, NearCellRefusesHitsBeyondItsStretchAndTheFarCellFindsThem) {
+    // Root plane x = 0. A wide box straddles it; the ray from the left meets the box only past
+    // the plane, where a small sphere that lies wholly right of the plane is nearer still.
+    auto* straddler = builder.add<Box>(translation(0, 2.5, 0) * scaling(8, 1, 1), Material());
+    CountingSphere* nearer = sphereAt({0.4, 1.75, 0}, 0.15);
+    for (int i = 0; i < 4; ++i) {
+        sphereAt({-3.5 + i, -4, 0}, 0.3);
+    }
+    sphereAt({3.7, -4, 0}, 0.3);
+    auto scene = builder.finish();
+    const BspTree& tree = *scene->bspTree;
+    ASSERT_EQ(tree.root().split, 0);
+
+    const Ray ray = rayAlong({-1.5, 0, 0}, {1, 1, 0});
+    const ClipResult clip = tree.clipRay(ray);
+    ASSERT_TRUE(clip.hit);
+    const double tS = BspTree::planeDistance(tree.root(), ray);
+    ASSERT_GT(tS, clip.tMin);
+    ASSERT_LT(tS, clip.tMax);
+
+    // The near side alone meets the straddler beyond tS and refuses it.
+    Intersection nearOnly;
+    EXPECT_FALSE(tree.traverse(ray, nearOnly, clip.tMin, tS, tree.root().left));
+    EXPECT_EQ(nearOnly.object, straddler);
+    EXPECT_GT(nearOnly.t, tS + HitEpsilon);
+
+    Intersection isect;
+    ASSERT_TRUE(scene->intersect(ray, isect));
+    EXPECT_EQ(isect.object, nearer);
+
+    // Without the sphere in the way the far side reports the straddler at the same t.
+    const Ray above = rayAlong({-1.5, 0.2, 0}, {1, 1, 0});
+    Intersection direct, walked;
+    ASSERT_TRUE(straddler->intersect(above, direct));
+    ASSERT_TRUE(scene->intersect(above, walked));
+    EXPECT_EQ(walked.object, straddler);
+    EXPECT_EQ(walked.t, direct.t);
+}
+
+TEST_F(BspWalk, OriginInsideTheSceneBoxFindsWhatTheListFinds) {
+    for (int i = 0; i < 8; ++i) {
+        sphereAt({-4.0 + i, 0.3 * i, -1}, 0.45);
+    }
+    auto scene = builder.finish();
+    const Ray ray = rayAlong({0.1, 1.0, -1}, {-1, -0.3, 0});
+    ASSERT_LT(scene->bspTree->clipRay(ray).tMin, 0);
+    Intersection withTree, withList;
+    ASSERT_TRUE(scene->intersect(ray, withTree));
+    ui.ui.useBsp = false;
+    ASSERT_TRUE(scene->intersect(ray, withList));
+    EXPECT_EQ(withTree.object, withList.object);
+    EXPECT_EQ(withTree.t, withList.t);
+}
+
+TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
+    Scene& scene = *builder.scene;
+    auto mesh =
+        std::make_unique<Trimesh>(&scene, std::make_unique<Material>(), &scene.rootTransform);
+    Trimesh& m = *mesh;
+    scene.add(std::unique_ptr<SceneObject>(std::move(mesh)));
+    for (const Vec3& p : {Vec3(-1, -1, 0), Vec3(1, -1, 0), Vec3(0, 1, 0)}) {
+        m.addPoint(p);
+        m.addMaterial(std::make_unique<Material>(diffuse(Vec3(1, 0, 0))));
+    }
+    ASSERT_TRUE(m.addFace(0, 1, 2));
+    CountingSphere* sphere = sphereAt({0, 0, 2}, 0.5);
+    auto finished = builder.finish();
+    ASSERT_TRUE(finished->bspTree->root().isLeaf());
+
+    Intersection isect;
+    ASSERT_TRUE(finished->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect));
+    EXPECT_EQ(isect.object, sphere);
+    EXPECT_FALSE(isect.hasOwnMaterial());
+    EXPECT_EQ(isect.getMaterial(), sphere->getMaterial());
+    EXPECT_EQ(isect.u, 0);
+    EXPECT_EQ(isect.v, 0);
+}
+
+// The strongest check: random scenes of every primitive kind under random transforms, and
+// random rays (outside, inside, on splitting planes, axis-parallel), answered alike with the
+// tree and by testing every object.
+TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
+    ScopedTestUI ui;
+    std::mt19937_64 random(20240611);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
+    auto randomVector = [&](double lo, double hi) {
+        return Vec3(between(lo, hi), between(lo, hi), between(lo, hi));
+    };
+    auto randomTransform = [&] {
+        const Vec3 axis = randomVector(-1, 1);
+        return translation(between(-5, 5), between(-5, 5), between(-5, 5)) *
+               rotation(between(0, 2 * std::numbers::pi), static_cast<float>(axis.x),
+                        static_cast<float>(axis.y), static_cast<float>(axis.z)) *
+               scaling(between(0.2, 2), between(0.2, 2), between(0.2, 2));
+    };
+
+    int hits = 0, ties = 0, rays = 0;
+    for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
+        SceneBuilder b;
+        const int count = 5 + static_cast<int>(unit(random) * 120);
+        for (int i = 0; i < count; ++i) {
+            switch (static_cast<int>(unit(random) * 6)) {
+                case 0:
+                    b.add<Sphere>(randomTransform(), Material());
+                    break;
+                case 1:
+                    b.add<Box>(randomTransform(), Material());
+                    break;
+                case 2:
+                    b.add<Cylinder>(randomTransform(), Material(), unit(random) < 0.8);
+                    break;
+                case 3: {
+                    // Radii apart enough that the side keeps inside the bounds.
+                    const double bottom = between(0, 1.5);
+                    const double top = unit(random) < 0.5 ? bottom + between(0.2, 1) : 0.0;
+                    const double height = unit(random) < 0.9 ? between(0.3, 3) : -between(0.3, 3);
+                    b.add<Cone>(randomTransform(), Material(), height, bottom, top,
+                                unit(random) < 0.8);
+                    break;
+                }
+                case 4:
+                    b.add<Square>(randomTransform(), Material());
+                    break;
+                default: {
+                    Scene& scene = *b.scene;
+                    const Transform* t = scene.rootTransform.createChild(randomTransform());
+                    auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(), t);
+                    Trimesh& m = *mesh;
+                    scene.add(std::unique_ptr<SceneObject>(std::move(mesh)));
+                    for (int p = 0; p < 6; ++p) {
+                        m.addPoint(randomVector(-1, 1));
+                    }
+                    for (int f = 0; f < 4; ++f) {
+                        m.addFace(f, f + 1, f + 2);
+                    }
+                }
+            }
+        }
+        auto scene = b.finish();
+        const BspTree& tree = *scene->bspTree;
+        const BoundingBox& box = scene->sceneBounds;
+
+        for (int r = 0; r < 3000; ++r) {
+            Vec3 origin;
+            const double kind = unit(random);
+            if (kind < 0.4) {
+                origin = randomVector(-12, 12);  // mostly outside
+            } else {
+                origin = Vec3(between(box.min.x, box.max.x), between(box.min.y, box.max.y),
+                              between(box.min.z, box.max.z));
+            }
+            if (kind > 0.85) {
+                // Exactly on the plane of a random inner node.
+                const BspNode& node = tree.nodes[static_cast<std::size_t>(
+                    unit(random) * static_cast<double>(tree.nodes.size()))];
+                if (!node.isLeaf()) {
+                    origin[node.axis] = node.split;
+                }
+            }
+            Vec3 direction = normalize(randomVector(-1, 1));
+            if (unit(random) < 0.15) {
+                direction[static_cast<int>(unit(random) * 3)] = 0;  // parallel to one axis' planes
+                direction = normalize(direction);
+            }
+            const Ray ray(origin, direction, RayKind::Visibility);
+
+            ui.ui.useBsp = true;
+            Intersection withTree;
+            const bool foundWithTree = scene->intersect(ray, withTree);
+            ui.ui.useBsp = false;
+            Intersection withList;
+            const bool foundWithList = scene->intersect(ray, withList);
+            scene->rayLog.clear();
+            ++rays;
+
+            ASSERT_EQ(foundWithTree, foundWithList)
+                << "scene " << sceneIndex << " ray " << r << " " << origin << " " << direction;
+            if (!foundWithTree) {
+                continue;
+            }
+            ++hits;
+            ASSERT_EQ(withTree.t, withList.t)
+                << "scene " << sceneIndex << " ray " << r << " " << origin << " " << direction;
+            if (withTree.object != withList.object) {
+                ++ties;  // two objects at exactly the same distance: either may win
+            }
+        }
+    }
+    // The sample must exercise hits, not only misses.
+    EXPECT_GT(hits, rays / 5);
+    EXPECT_LT(ties, hits / 100 + 1);
+}
