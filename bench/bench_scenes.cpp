@@ -1,0 +1,167 @@
+#include "bench/bench_scenes.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "geometry/box.h"
+#include "geometry/cone.h"
+#include "geometry/cylinder.h"
+#include "geometry/sphere.h"
+#include "geometry/square.h"
+#include "geometry/trimesh.h"
+
+namespace {
+
+// Places objects the way the parser does: transform node, bounds, then hand over.
+class Placer {
+  public:
+    explicit Placer(Scene& s) : scene(s) {}
+
+    template <class T, class... Args>
+    T* add(const Mat4& local, const Material& material, Args&&... args) {
+        Transform* node = scene.rootTransform.createChild(local);
+        auto object = std::make_unique<T>(&scene, std::make_unique<Material>(material),
+                                          std::forward<Args>(args)...);
+        T* raw = object.get();
+        object->transform = node;
+        object->computeBounds();
+        scene.add(std::move(object));
+        return raw;
+    }
+
+  private:
+    Scene& scene;
+};
+
+Material plastic(const Vec3& colour) {
+    Material m;
+    m.diffuse.value = colour;
+    m.ambient.value = colour * 0.2;
+    m.specular.value = Vec3(0.4, 0.4, 0.4);
+    m.shininess.value = Vec3(0.5, 0.5, 0.5);
+    return m;
+}
+
+Material mirror() {
+    Material m = plastic(Vec3(0.05, 0.05, 0.05));
+    m.reflective.value = Vec3(0.9, 0.9, 0.9);
+    return m;
+}
+
+Material glass() {
+    Material m = plastic(Vec3(0.02, 0.02, 0.02));
+    m.reflective.value = Vec3(0.1, 0.1, 0.1);
+    m.transmissive.value = Vec3(0.85, 0.9, 0.85);
+    m.index.value = Vec3(1.5, 1.5, 1.5);
+    return m;
+}
+
+void addLights(Scene& scene) {
+    scene.add(std::make_unique<PointLight>(&scene, Vec3(0.8, 0.8, 0.8), Vec3(3, 4, 5), 0.5f, 0.05f,
+                                           0.01f));
+    scene.add(
+        std::make_unique<DirectionalLight>(&scene, Vec3(-0.3, -1, -0.5), Vec3(0.4, 0.4, 0.5)));
+    scene.ambient = Vec3(0.2, 0.2, 0.2);
+}
+
+void aimCamera(Scene& scene, const Vec3& eye, const Vec3& target, double fov) {
+    scene.camera.setEye(eye);
+    scene.camera.aimAt(target, eye);
+    scene.camera.setFieldOfView(fov);
+    scene.camera.setAspectRatio(1.0);
+}
+
+}  // namespace
+
+BenchScene makeSphereGrid(int count) {
+    BenchScene result{"spheres " + std::to_string(count), std::make_unique<Scene>(), 2};
+    Scene& scene = *result.scene;
+    Placer place(scene);
+    // k x k layers, as many as needed, the front (z = +1) layer first.
+    const int k = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(count)) - 1e-9));
+    const double spacing = 2.0 / k;
+    const double radius = 0.4 * spacing;
+    for (int n = 0; n < count; ++n) {
+        const int i = n % k, j = (n / k) % k, layer = n / (k * k);
+        const Vec3 centre(-1 + spacing * (i + 0.5), -1 + spacing * (j + 0.5),
+                          1 - spacing * (layer + 0.5));
+        const Vec3 colour(0.3 + 0.6 * i / k, 0.3 + 0.6 * j / k, 0.9 - 0.6 * layer / k);
+        place.add<Sphere>(
+            translation(centre.x, centre.y, centre.z) * scaling(radius, radius, radius),
+            plastic(colour));
+    }
+    addLights(scene);
+    aimCamera(scene, Vec3(1.0, 1.2, 4.2), Vec3(0, 0, 0), 38);
+    return result;
+}
+
+BenchScene makeMesh(int triangles) {
+    BenchScene result{"mesh " + std::to_string(triangles / 1000) + "k", std::make_unique<Scene>(),
+                      2};
+    Scene& scene = *result.scene;
+    // A torus of rings x segments quads, two triangles each, with bumps on its surface.
+    const int segments = static_cast<int>(std::sqrt(triangles / 2.0 / 1.6));
+    const int rings = static_cast<int>(triangles / 2 / segments);
+    const Transform* node = scene.rootTransform.createChild(Mat4::identity());
+    auto owned = std::make_unique<Trimesh>(
+        &scene, std::make_unique<Material>(plastic(Vec3(0.8, 0.6, 0.3))), node);
+    Trimesh& mesh = *owned;
+    scene.add(std::unique_ptr<SceneObject>(std::move(owned)));
+    const double twoPi = 2 * std::numbers::pi;
+    for (int r = 0; r < rings; ++r) {
+        const double a = twoPi * r / rings;
+        for (int s = 0; s < segments; ++s) {
+            const double b = twoPi * s / segments;
+            const double tube = 0.4 + 0.03 * std::sin(7 * a) * std::sin(5 * b);
+            const double ringRadius = 1.0 + tube * std::cos(b);
+            mesh.addPoint(
+                Vec3(ringRadius * std::cos(a), tube * std::sin(b), ringRadius * std::sin(a)));
+        }
+    }
+    for (int r = 0; r < rings; ++r) {
+        for (int s = 0; s < segments; ++s) {
+            const int p00 = r * segments + s;
+            const int p01 = r * segments + (s + 1) % segments;
+            const int p10 = ((r + 1) % rings) * segments + s;
+            const int p11 = ((r + 1) % rings) * segments + (s + 1) % segments;
+            mesh.addFace(p00, p01, p11);
+            mesh.addFace(p00, p11, p10);
+        }
+    }
+    mesh.generateNormals();
+    addLights(scene);
+    aimCamera(scene, Vec3(0.5, 2.6, 2.4), Vec3(0, 0, 0), 45);
+    return result;
+}
+
+BenchScene makeGlassAndMirror() {
+    BenchScene result{"glass+mirror", std::make_unique<Scene>(), 5};
+    Scene& scene = *result.scene;
+    Placer place(scene);
+    // Floor of 8 x 8 tiles.
+    for (int i = 0; i < 8; ++i) {
+        for (int j = 0; j < 8; ++j) {
+            const Vec3 colour = (i + j) % 2 ? Vec3(0.9, 0.9, 0.9) : Vec3(0.2, 0.2, 0.3);
+            place.add<Square>(translation(-4 + i + 0.5, -1, -4 + j + 0.5) *
+                                  rotation(-std::numbers::pi / 2, 1, 0, 0),
+                              plastic(colour));
+        }
+    }
+    // A back mirror wall and a row of glass and mirror objects.
+    place.add<Box>(translation(0, 0.5, -4.1) * scaling(8, 3, 0.2), mirror());
+    for (int n = 0; n < 5; ++n) {
+        const double x = -2.4 + 1.2 * n;
+        place.add<Sphere>(translation(x, -0.5, 0.5) * scaling(0.5, 0.5, 0.5),
+                          n % 2 ? mirror() : glass());
+        place.add<Cylinder>(translation(x, -1, -1.2) * scaling(0.3, 0.3, 1.2) *
+                                rotation(-std::numbers::pi / 2, 1, 0, 0),
+                            n % 2 ? glass() : mirror());
+    }
+    place.add<Box>(translation(-1.5, -0.6, 2) * rotation(0.6, 0, 1, 0) * scaling(0.6, 0.8, 0.6),
+                   glass());
+    place.add<Cone>(translation(1.5, -1, 2) * rotation(-std::numbers::pi / 2, 1, 0, 0), mirror(),
+                    1.2, 0.5, 0.0, true);
+    addLights(scene);
+    aimCamera(scene, Vec3(0, 1.2, 6), Vec3(0, -0.3, 0), 45);
+    return result;
+}

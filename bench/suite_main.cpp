@@ -1,0 +1,360 @@
+// The benchmark suite: for each generated scene, load and BSP build times, render times at
+// 512 pixels with the BSP switch on and off and with 1 and 2 threads, nearest-hit queries per
+// second and peak memory. Each scene runs in a child process so its memory peak stands alone.
+//
+// Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "bench/bench_scenes.h"
+#include "scene/scene.h"
+#include "tracer/ray_tracer.h"
+#include "ui/image_io.h"
+#include "ui/render_workers.h"
+#include "ui/thread_pool.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// A /proc/self/status field in kilobytes (VmRSS, VmHWM).
+long statusKilobytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string prefix = std::string(field) + ":";
+    while (std::getline(status, line)) {
+        if (line.rfind(prefix, 0) == 0) {
+            return std::stol(line.substr(prefix.size()));
+        }
+    }
+    return -1;
+}
+
+struct Options {
+    int repeat = 3;
+    int width = 512;
+    std::string only;
+    std::string imageDir;
+};
+
+struct SceneSpec {
+    std::string name;
+    std::function<BenchScene()> make;
+    bool withoutBsp;  // also render with the switch off (only where that ends in time)
+};
+
+// What a child sends back: fixed-size, written through a pipe in one piece.
+struct RenderResult {
+    bool bsp = true;
+    int threads = 1;
+    double ms = 0;
+    unsigned long long checksum = 0;
+};
+
+struct SceneResult {
+    char name[32] = {};
+    int objects = 0;
+    int width = 0, height = 0;
+    double loadMs = 0, buildMs = 0;
+    double peakMegabytes = 0, peakBaselineMegabytes = 0;
+    double queriesOn = 0, queriesOff = 0;  // nearest-hit queries per second, one thread
+    int renderCount = 0;
+    RenderResult renders[4];
+};
+
+unsigned long long checksumOf(const RayTracer& tracer) {
+    const unsigned char* pixels;
+    int w, h;
+    tracer.getBuffer(pixels, w, h);
+    unsigned long long hash = 1469598103934665603ull;  // FNV-1a
+    for (long i = 0; i < 3L * w * h; ++i) {
+        hash = (hash ^ pixels[i]) * 1099511628211ull;
+    }
+    return hash;
+}
+
+// One render of the whole image with `threads` workers, as the batch front end does it.
+double renderOnce(BenchUI& ui, RayTracer& tracer, int threads) {
+    tracer.resizeBuffer(ui.renderWidth, ui.renderHeight);
+    ui.nextColumn = 0;
+    ui.nextRow = 0;
+    tracer.beginRender();
+    ui.rendering = true;
+    const auto start = Clock::now();
+    {
+        ThreadPool pool;
+        for (int i = 0; i < threads; ++i) {
+            pool.addThread(commandLineWorker, &ui);
+        }
+        pool.waitAll();
+    }
+    const double ms = millisecondsSince(start);
+    ui.rendering = false;
+    return ms;
+}
+
+// Primary-ray nearest-hit queries per second on this thread, over a 128 x 128 grid of
+// image positions, repeated for at least half a second.
+double queriesPerSecond(BenchUI& ui, const Scene& scene) {
+    ui.rendering = true;  // keeps the ray log out of the measurement
+    std::vector<Ray> rays;
+    for (int j = 0; j < 128; ++j) {
+        for (int i = 0; i < 128; ++i) {
+            Ray ray;
+            scene.camera.primaryRay((i + 0.5) / 128, (j + 0.5) / 128, ray);
+            rays.push_back(ray);
+        }
+    }
+    long queries = 0;
+    const auto start = Clock::now();
+    double elapsed = 0;
+    do {
+        for (const Ray& ray : rays) {
+            Intersection isect;
+            scene.intersect(ray, isect);
+        }
+        queries += static_cast<long>(rays.size());
+        elapsed = millisecondsSince(start);
+    } while (elapsed < 500);
+    ui.rendering = false;
+    return queries / (elapsed / 1000);
+}
+
+SceneResult runScene(const SceneSpec& spec, const Options& options) {
+    SceneResult result;
+    BenchUI ui;
+    traceUI = &ui;
+    const long baseline = statusKilobytes("VmRSS");
+
+    // Load (build every object) and initialize (split the lists, build the tree).
+    auto start = Clock::now();
+    BenchScene bench = spec.make();
+    result.loadMs = millisecondsSince(start);
+    start = Clock::now();
+    bench.scene->initialize();
+    result.buildMs = millisecondsSince(start);
+    std::snprintf(result.name, sizeof result.name, "%s", bench.name.c_str());
+    result.objects = static_cast<int>(bench.scene->boundedObjects.size());
+
+    RayTracer tracer;
+    tracer.setScene(std::move(bench.scene));
+    ui.setRayTracer(&tracer);
+    ui.depth = bench.depth;
+    ui.renderWidth = options.width;
+    ui.renderHeight = ui.imageHeightFor(options.width);
+    result.width = ui.renderWidth;
+    result.height = ui.renderHeight;
+
+    for (bool bsp : {true, false}) {
+        if (!bsp && !spec.withoutBsp) {
+            continue;
+        }
+        ui.useBsp = bsp;
+        for (int threads : {1, 2}) {
+            RenderResult& r = result.renders[result.renderCount++];
+            r.bsp = bsp;
+            r.threads = threads;
+            r.ms = 1e300;
+            for (int k = 0; k < options.repeat; ++k) {
+                r.ms = std::min(r.ms, renderOnce(ui, tracer, threads));
+                if (r.ms > 5000) {
+                    break;  // long renders vary little; one is enough
+                }
+            }
+            r.checksum = checksumOf(tracer);
+            if (!options.imageDir.empty() && bsp && threads == 1) {
+                const unsigned char* pixels;
+                int w, h;
+                tracer.getBuffer(pixels, w, h);
+                std::string file = options.imageDir + "/" + bench.name + ".png";
+                std::replace(file.begin(), file.end(), ' ', '_');
+                writeImage(file, pixels, w, h, ".png", 0);
+            }
+        }
+        (bsp ? result.queriesOn : result.queriesOff) = queriesPerSecond(ui, *tracer.getScene());
+    }
+    result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
+    result.peakBaselineMegabytes = baseline / 1024.0;
+    traceUI = nullptr;
+    return result;
+}
+
+// Runs one scene in a child process and reads its result back.
+bool runInChild(const SceneSpec& spec, const Options& options, SceneResult& result) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+        return false;
+    }
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        const SceneResult r = runScene(spec, options);
+        const ssize_t written = write(fds[1], &r, sizeof r);
+        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
+    }
+    close(fds[1]);
+    size_t got = 0;
+    auto* bytes = reinterpret_cast<char*>(&result);
+    while (got < sizeof result) {
+        const ssize_t n = read(fds[0], bytes + got, sizeof result - got);
+        if (n <= 0) {
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == sizeof result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+const RenderResult* findRender(const SceneResult& s, bool bsp, int threads) {
+    for (int i = 0; i < s.renderCount; ++i) {
+        if (s.renders[i].bsp == bsp && s.renders[i].threads == threads) {
+            return &s.renders[i];
+        }
+    }
+    return nullptr;
+}
+
+const SceneResult* findScene(const std::vector<SceneResult>& all, const std::string& name) {
+    for (const SceneResult& s : all) {
+        if (name == s.name) {
+            return &s;
+        }
+    }
+    return nullptr;
+}
+
+void printTable(const std::vector<SceneResult>& all) {
+    std::printf("\n%-14s %8s %9s %9s %9s  %-4s %3s %10s %12s %7s\n", "scene", "objects", "load ms",
+                "build ms", "peak MB", "bsp", "thr", "render ms", "queries/s", "image");
+    for (const SceneResult& s : all) {
+        for (int i = 0; i < s.renderCount; ++i) {
+            const RenderResult& r = s.renders[i];
+            const bool same = r.checksum == s.renders[0].checksum;
+            const double qps = r.bsp ? s.queriesOn : s.queriesOff;
+            if (i == 0) {
+                std::printf("%-14s %8d %9.1f %9.1f %9.1f  ", s.name, s.objects, s.loadMs, s.buildMs,
+                            s.peakMegabytes);
+            } else {
+                std::printf("%-14s %8s %9s %9s %9s  ", "", "", "", "", "");
+            }
+            if (r.threads == 1) {
+                std::printf("%-4s %3d %10.1f %12.0f %7s\n", r.bsp ? "on" : "off", r.threads, r.ms,
+                            qps, same ? "same" : "DIFFERS");
+            } else {
+                std::printf("%-4s %3d %10.1f %12s %7s\n", r.bsp ? "on" : "off", r.threads, r.ms, "",
+                            same ? "same" : "DIFFERS");
+            }
+        }
+    }
+}
+
+void printTargets(const std::vector<SceneResult>& all) {
+    std::printf("\nTargets\n");
+    const SceneResult* grid1k = findScene(all, "spheres 1000");
+    const SceneResult* grid100k = findScene(all, "spheres 100000");
+    const SceneResult* mesh = nullptr;
+    for (const SceneResult& s : all) {
+        if (std::strncmp(s.name, "mesh", 4) == 0) {
+            mesh = &s;
+        }
+    }
+    if (grid1k) {
+        const RenderResult* on = findRender(*grid1k, true, 1);
+        const RenderResult* off = findRender(*grid1k, false, 1);
+        if (on && off) {
+            const double speedup = off->ms / on->ms;
+            std::printf("  BSP speed-up, 1,000 spheres, 1 thread: %.1fx (target >= 25x) %s\n",
+                        speedup, speedup >= 25 ? "met" : "MISSED");
+        }
+    }
+    if (grid1k && grid100k) {
+        const double growth = findRender(*grid100k, true, 1)->ms / findRender(*grid1k, true, 1)->ms;
+        std::printf("  Render time 1,000 -> 100,000 spheres: %.2fx (target <= 4x) %s\n", growth,
+                    growth <= 4 ? "met" : "MISSED");
+    }
+    for (const SceneResult& s : all) {
+        const RenderResult* one = findRender(s, true, 1);
+        const RenderResult* two = findRender(s, true, 2);
+        if (one && two) {
+            const double speedup = one->ms / two->ms;
+            std::printf("  2 threads vs 1, %-14s: %.2fx (target >= 1.8x) %s\n", s.name, speedup,
+                        speedup >= 1.8 ? "met" : "MISSED");
+        }
+    }
+    if (mesh) {
+        const double bytesPerTriangle = mesh->peakMegabytes * 1024 * 1024 / mesh->objects;
+        std::printf("  Mesh peak memory: %.0f bytes per triangle (target < 1024) %s\n",
+                    bytesPerTriangle, bytesPerTriangle < 1024 ? "met" : "MISSED");
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--repeat" && i + 1 < argc) {
+            options.repeat = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--only" && i + 1 < argc) {
+            options.only = argv[++i];
+        } else if (arg == "--images" && i + 1 < argc) {
+            options.imageDir = argv[++i];
+        } else if (arg == "--width" && i + 1 < argc) {
+            options.width = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fprintf(stderr,
+                         "usage: %s [--repeat N] [--only NAME-PREFIX] [--images DIR] "
+                         "[--width W]\n",
+                         argv[0]);
+            return 1;
+        }
+    }
+
+    const std::vector<SceneSpec> specs = {
+        {"spheres 10", [] { return makeSphereGrid(10); }, true},
+        {"spheres 100", [] { return makeSphereGrid(100); }, true},
+        {"spheres 1000", [] { return makeSphereGrid(1000); }, true},
+        {"spheres 10000", [] { return makeSphereGrid(10000); }, false},
+        {"spheres 100000", [] { return makeSphereGrid(100000); }, false},
+        {"mesh 200k", [] { return makeMesh(200000); }, false},
+        {"glass+mirror", [] { return makeGlassAndMirror(); }, true},
+    };
+
+    std::printf("Render %d px wide, best of %d; queries: primary rays, one thread.\n",
+                options.width, options.repeat);
+    std::vector<SceneResult> results;
+    for (const SceneSpec& spec : specs) {
+        if (spec.name.rfind(options.only, 0) != 0) {
+            continue;
+        }
+        std::printf("running %s ...\n", spec.name.c_str());
+        SceneResult r;
+        if (!runInChild(spec, options, r)) {
+            std::fprintf(stderr, "%s: the benchmark process failed\n", spec.name.c_str());
+            return 1;
+        }
+        results.push_back(r);
+    }
+    printTable(results);
+    printTargets(results);
+    return 0;
+}

@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (release with debug info) into build-bench and runs the suite, then
+# the micro-benchmarks. Extra arguments go to the suite (see bench/suite_main.cpp).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAY_BUILD_TESTS=OFF >/dev/null
+cmake --build build-bench -j "$(nproc)" --target ray_bench_suite ray_micro_bench >/dev/null
+build-bench/bench/ray_bench_suite "$@"
+echo
+build-bench/bench/ray_micro_bench --benchmark_min_time=0.2
