@@ -51,41 +51,38 @@ bool Cone::intersectLocal(const Ray& ray, Intersection& isect) const {
     const double k = slopeSquared;
     const double e = apexOffset;
 
-    // Step 1: a ray parallel to a generator line misses, discs included.
-    const double a = d.x * d.x + d.y * d.y - k * (d.z * d.z);
-    if (a == 0.0) {
-        return false;
-    }
-
-    // Step 2-3.
-    const double b = 2.0 * (d.x * o.x + d.y * o.y - d.z * (o.z + e) * k);
-    const double c = o.x * o.x + o.y * o.y - k * ((o.z + e) * (o.z + e));
-    const double disc = b * b - 4.0 * a * c;
     double tCur = -1.0;  // nothing yet
     Vec3 n;
-    if (disc < 0.0) {
-        return false;
-    }
 
-    // Step 4-6: the nearer side hit in front of the origin and between the end planes. The
-    // normal is the gradient of the cone's implicit function.
-    const double s = std::sqrt(disc);
-    const double t1 = (-b + s) / (2.0 * a);
-    const double t2 = (-b - s) / (2.0 * a);
-    const Vec3 p1 = ray.at(t1);
-    if (withinHeight(p1) && t1 > HitEpsilon) {
-        tCur = t1;
-        n = Vec3(2.0 * p1.x, 2.0 * p1.y, -2.0 * k * (p1.z + e));
-    }
-    const Vec3 p2 = ray.at(t2);
-    if (withinHeight(p2) && (tCur > t2 || tCur < 0.0) && t2 > HitEpsilon) {
-        tCur = t2;
-        n = Vec3(2.0 * p2.x, 2.0 * p2.y, -2.0 * k * (p2.z + e));
-    }
-
-    // Step 7.
-    if (!capped && dot(n, d) > 0.0) {
-        n = -n;
+    // Steps 1-7: the side. A ray parallel to a generator line (a = 0) or one whose quadratic
+    // has no real root misses the side only: the end discs are still tested below, so that
+    // rounding (a ray down the axis gives disc = 0, often computed slightly negative) cannot
+    // hide a disc the ray plainly crosses.
+    const double a = d.x * d.x + d.y * d.y - k * (d.z * d.z);
+    if (a != 0.0) {
+        const double b = 2.0 * (d.x * o.x + d.y * o.y - d.z * (o.z + e) * k);
+        const double c = o.x * o.x + o.y * o.y - k * ((o.z + e) * (o.z + e));
+        const double disc = b * b - 4.0 * a * c;
+        if (disc >= 0.0) {
+            // The nearer side hit in front of the origin and between the end planes. The
+            // normal is the gradient of the cone's implicit function.
+            const double s = std::sqrt(disc);
+            const double t1 = (-b + s) / (2.0 * a);
+            const double t2 = (-b - s) / (2.0 * a);
+            const Vec3 p1 = ray.at(t1);
+            if (withinHeight(p1) && t1 > HitEpsilon) {
+                tCur = t1;
+                n = Vec3(2.0 * p1.x, 2.0 * p1.y, -2.0 * k * (p1.z + e));
+            }
+            const Vec3 p2 = ray.at(t2);
+            if (withinHeight(p2) && (tCur > t2 || tCur < 0.0) && t2 > HitEpsilon) {
+                tCur = t2;
+                n = Vec3(2.0 * p2.x, 2.0 * p2.y, -2.0 * k * (p2.z + e));
+            }
+            if (!capped && dot(n, d) > 0.0) {
+                n = -n;
+            }
+        }
     }
 
     // Step 8-9: the discs, with their outward normals. With d.z = 0 the distances are not

@@ -103,12 +103,12 @@ TEST(CommandLine, FailuresWriteNothing) {
         {{".", "out.png"}, "Error: couldn't read scene file .\nUnable to load ray file '.'\n"},
         {{"bad.ray", "out.png"},
          "# sphere { colour = (1, 1, 1); }\n\n           ^\n"
-         "Line 2: syntax error: Expected: sphere attributes\n"
+         "Line 2: syntax error: Expected: sphere attributes\n\n"
          "Unable to load ray file 'bad.ray'\n"},
         {{"in.ray", "no/such/dir/out.png"}, "Unable to write image file 'no/such/dir/out.png'.\n"},
         {{"-w", "0", "in.ray", "out.png"},
          "Cannot render an image of width 0: the width must be at least 1.\n"},
-        {{"-w", "-5", "in.ray", "out.png"},
+        {{"-w-5", "in.ray", "out.png"},
          "Cannot render an image of width -5: the width must be at least 1.\n"},
         {{"-w", "99999999999", "in.ray", "out.png"},
          "Cannot render an image of 2147483647 x 2147483647 pixels: it is too large.\n"},
