@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,20 @@ using Clock = std::chrono::steady_clock;
 
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// User plus system CPU time of the whole process (all threads), in milliseconds.
+double processCpuMilliseconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The one-minute load average: other work on the machine skews thread scaling.
+double loadAverage() {
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 // A /proc/self/status field in kilobytes (VmRSS, VmHWM).
@@ -62,6 +77,7 @@ struct RenderResult {
     bool bsp = true;
     int threads = 1;
     double ms = 0;
+    double cpuMs = 0;  // CPU time of the fastest render, all threads
     unsigned long long checksum = 0;
 };
 
@@ -74,6 +90,8 @@ struct SceneResult {
     double queriesOn = 0, queriesOff = 0;  // nearest-hit queries per second, one thread
     int renderCount = 0;
     RenderResult renders[4];
+    // Tree shape: nodes, leaves, leaf entries and the fullest leaf.
+    int nodes = 0, leaves = 0, entries = 0, fullestLeaf = 0;
 };
 
 unsigned long long checksumOf(const RayTracer& tracer) {
@@ -88,12 +106,14 @@ unsigned long long checksumOf(const RayTracer& tracer) {
 }
 
 // One render of the whole image with `threads` workers, as the batch front end does it.
-double renderOnce(BenchUI& ui, RayTracer& tracer, int threads) {
+// Returns wall-clock milliseconds; cpuMs receives the CPU time it took.
+double renderOnce(BenchUI& ui, RayTracer& tracer, int threads, double& cpuMs) {
     tracer.resizeBuffer(ui.renderWidth, ui.renderHeight);
     ui.nextColumn = 0;
     ui.nextRow = 0;
     tracer.beginRender();
     ui.rendering = true;
+    const double cpuStart = processCpuMilliseconds();
     const auto start = Clock::now();
     {
         ThreadPool pool;
@@ -103,6 +123,7 @@ double renderOnce(BenchUI& ui, RayTracer& tracer, int threads) {
         pool.waitAll();
     }
     const double ms = millisecondsSince(start);
+    cpuMs = processCpuMilliseconds() - cpuStart;
     ui.rendering = false;
     return ms;
 }
@@ -149,6 +170,15 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
     result.buildMs = millisecondsSince(start);
     std::snprintf(result.name, sizeof result.name, "%s", bench.name.c_str());
     result.objects = static_cast<int>(bench.scene->boundedObjects.size());
+    const BspTree& tree = *bench.scene->bspTree;
+    result.nodes = static_cast<int>(tree.nodes.size());
+    result.entries = static_cast<int>(tree.leafObjects.size());
+    for (const BspNode& node : tree.nodes) {
+        if (node.isLeaf()) {
+            ++result.leaves;
+            result.fullestLeaf = std::max(result.fullestLeaf, static_cast<int>(node.objectCount));
+        }
+    }
 
     RayTracer tracer;
     tracer.setScene(std::move(bench.scene));
@@ -170,7 +200,12 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
             r.threads = threads;
             r.ms = 1e300;
             for (int k = 0; k < options.repeat; ++k) {
-                r.ms = std::min(r.ms, renderOnce(ui, tracer, threads));
+                double cpuMs = 0;
+                const double ms = renderOnce(ui, tracer, threads, cpuMs);
+                if (ms < r.ms) {
+                    r.ms = ms;
+                    r.cpuMs = cpuMs;
+                }
                 if (r.ms > 5000) {
                     break;  // long renders vary little; one is enough
                 }
@@ -266,6 +301,15 @@ void printTable(const std::vector<SceneResult>& all) {
     }
 }
 
+void printTrees(const std::vector<SceneResult>& all) {
+    std::printf("\n%-14s %8s %8s %10s %12s %12s\n", "BSP tree", "nodes", "leaves", "entries",
+                "per leaf", "fullest leaf");
+    for (const SceneResult& s : all) {
+        std::printf("%-14s %8d %8d %10d %12.1f %12d\n", s.name, s.nodes, s.leaves, s.entries,
+                    s.leaves ? static_cast<double>(s.entries) / s.leaves : 0.0, s.fullestLeaf);
+    }
+}
+
 void printTargets(const std::vector<SceneResult>& all) {
     std::printf("\nTargets\n");
     const SceneResult* grid1k = findScene(all, "spheres 1000");
@@ -295,8 +339,9 @@ void printTargets(const std::vector<SceneResult>& all) {
         const RenderResult* two = findRender(s, true, 2);
         if (one && two) {
             const double speedup = one->ms / two->ms;
-            std::printf("  2 threads vs 1, %-14s: %.2fx (target >= 1.8x) %s\n", s.name, speedup,
-                        speedup >= 1.8 ? "met" : "MISSED");
+            std::printf(
+                "  2 threads vs 1, %-14s: %.2fx (target >= 1.8x) %s; CPU time 2 vs 1: %.2fx\n",
+                s.name, speedup, speedup >= 1.8 ? "met" : "MISSED", two->cpuMs / one->cpuMs);
         }
     }
     if (mesh) {
@@ -341,6 +386,7 @@ int main(int argc, char** argv) {
 
     std::printf("Render %d px wide, best of %d; queries: primary rays, one thread.\n",
                 options.width, options.repeat);
+    const double loadBefore = loadAverage();
     std::vector<SceneResult> results;
     for (const SceneSpec& spec : specs) {
         if (spec.name.rfind(options.only, 0) != 0) {
@@ -355,6 +401,11 @@ int main(int argc, char** argv) {
         results.push_back(r);
     }
     printTable(results);
+    printTrees(results);
     printTargets(results);
+    std::printf(
+        "\nLoad average before %.2f, after %.2f (2 cores: above ~0.5 other work skews the "
+        "thread figures).\n",
+        loadBefore, loadAverage());
     return 0;
 }

@@ -1,30 +1,110 @@
 #include "scene/bsp_tree.h"
 
+#include <limits>
+#include <utility>
+#include <typeinfo>
+
+#include "geometry/box.h"
+#include "geometry/cylinder.h"
+#include "geometry/sphere.h"
+#include "geometry/square.h"
+#include "geometry/trimesh.h"
 #include "scene/scene_object.h"
+#include "scene/transform.h"
 
 namespace {
 
-// The ray's components as arrays, so the walk indexes them by axis without branches.
+// Kinds whose every hit lies on their shape, inside their bounds. A cone is not one: when its
+// slope is raised to the minimum, its side reaches past its box. Subclasses are not trusted.
+bool hitsStayInBounds(const SceneObject& object) {
+    const std::type_info& kind = typeid(object);
+    return kind == typeid(Sphere) || kind == typeid(Box) || kind == typeid(Square) ||
+           kind == typeid(Cylinder) || kind == typeid(TrimeshFace);
+}
+
+BoundingBox preTestBox(const SceneObject& object) {
+    if (!hitsStayInBounds(object)) {
+        constexpr double infinity = std::numeric_limits<double>::infinity();
+        return {{-infinity, -infinity, -infinity}, {infinity, infinity, infinity}};
+    }
+    // The margin dwarfs the rounding of hit points, so no hit falls outside.
+    const Vec3 margin(HitEpsilon, HitEpsilon, HitEpsilon);
+    return {object.bounds.min - margin, object.bounds.max + margin};
+}
+
+// One walk of one ray: the ray's components as arrays (indexed by axis without branches) and
+// the ray carried into the space of the transform tested last, which consecutive objects of
+// one mesh share.
 struct Walk {
     const BspNode* nodes;
     const SceneObject* const* leafObjects;
+    const BoundingBox* leafBoxes;
     const Ray& ray;
+    Intersection& isect;
     double origin[3];
     double direction[3];
-    Intersection& isect;
+    double inverseDirection[3];
+    const Transform* cachedTransform = nullptr;
+    ObjectRay cachedRay;
 
-    bool visit(std::uint32_t index, double tmin, double tmax) const;
-    bool visitLeaf(const BspNode& leaf, double tmax) const;
+    Walk(const BspTree& tree, const Ray& r, Intersection& result)
+        : nodes(tree.nodes.data()),
+          leafObjects(tree.leafObjects.data()),
+          leafBoxes(tree.leafBoxes.data()),
+          ray(r),
+          isect(result),
+          origin{r.origin.x, r.origin.y, r.origin.z},
+          direction{r.direction.x, r.direction.y, r.direction.z},
+          inverseDirection{1.0 / r.direction.x, 1.0 / r.direction.y, 1.0 / r.direction.z} {}
+
+    bool visit(std::uint32_t index, double tmin, double tmax);
+    bool visitLeaf(const BspNode& leaf, double tmax);
+    bool mayHit(const BoundingBox& box) const;
 };
 
-bool Walk::visitLeaf(const BspNode& leaf, double tmax) const {
+// False only when the ray surely misses the box or the box lies wholly behind the origin
+// (hits have positive t). Anything undecided, NaN included, counts as a possible hit.
+bool Walk::mayHit(const BoundingBox& box) const {
+    double lo = 0.0;
+    double hi = std::numeric_limits<double>::infinity();
+    for (int k = 0; k < 3; ++k) {
+        if (direction[k] == 0.0) {
+            if (origin[k] < box.min[k] || origin[k] > box.max[k]) {
+                return false;
+            }
+            continue;
+        }
+        double t1 = (box.min[k] - origin[k]) * inverseDirection[k];
+        double t2 = (box.max[k] - origin[k]) * inverseDirection[k];
+        if (t1 > t2) {
+            std::swap(t1, t2);
+        }
+        if (t1 > lo) {
+            lo = t1;
+        }
+        if (t2 < hi) {
+            hi = t2;
+        }
+    }
+    return !(lo > hi);
+}
+
+bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
     // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie.
+    // Skipping an object the ray cannot hit leaves the outcome as testing it would.
     bool found = false;
-    const SceneObject* const* object = leafObjects + leaf.firstObject;
-    const SceneObject* const* end = object + leaf.objectCount;
-    for (; object != end; ++object) {
+    const std::uint32_t end = leaf.firstObject + leaf.objectCount;
+    for (std::uint32_t i = leaf.firstObject; i < end; ++i) {
+        if (!mayHit(leafBoxes[i])) {
+            continue;
+        }
+        const SceneObject* object = leafObjects[i];
+        if (object->transform != cachedTransform) {
+            cachedRay = SceneObject::toObjectSpace(*object->transform, ray);
+            cachedTransform = object->transform;
+        }
         Intersection candidate;
-        if ((*object)->intersect(ray, candidate) && (!found || isect.t > candidate.t)) {
+        if (object->intersectObjectRay(cachedRay, candidate) && (!found || isect.t > candidate.t)) {
             isect = candidate;
             found = true;
         }
@@ -34,7 +114,7 @@ bool Walk::visitLeaf(const BspNode& leaf, double tmax) const {
     return found && isect.t <= tmax + HitEpsilon;
 }
 
-bool Walk::visit(std::uint32_t index, double tmin, double tmax) const {
+bool Walk::visit(std::uint32_t index, double tmin, double tmax) {
     const BspNode& node = nodes[index];
     if (node.isLeaf()) {
         return visitLeaf(node, tmax);
@@ -76,6 +156,7 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
                     std::uint32_t leafObjectLimit, const BoundingBox& cellBounds) {
     nodes.clear();
     leafObjects.clear();
+    leafBoxes.clear();
     objects = &input;
     maxDepth = depthLimit;
     leafSize = leafObjectLimit;
@@ -86,6 +167,7 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
     scratch = {};
     nodes.shrink_to_fit();
     leafObjects.shrink_to_fit();
+    leafBoxes.shrink_to_fit();
 }
 
 std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth) {
@@ -121,6 +203,9 @@ std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, st
         nodes[index].firstObject = static_cast<std::uint32_t>(leafObjects.size());
         nodes[index].objectCount = static_cast<std::uint32_t>(mine.size());
         leafObjects.insert(leafObjects.end(), mine.begin(), mine.end());
+        for (const SceneObject* object : mine) {
+            leafBoxes.push_back(preTestBox(*object));
+        }
         return index;
     }
 
@@ -146,12 +231,7 @@ bool BspTree::traverse(const Ray& ray, Intersection& isect, double tmin, double 
     if (nodeIndex >= nodes.size()) {
         return false;
     }
-    const Walk walk{nodes.data(),
-                    leafObjects.data(),
-                    ray,
-                    {ray.origin.x, ray.origin.y, ray.origin.z},
-                    {ray.direction.x, ray.direction.y, ray.direction.z},
-                    isect};
+    Walk walk(*this, ray, isect);
     return walk.visit(nodeIndex, tmin, tmax);
 }
 

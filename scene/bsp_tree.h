@@ -37,6 +37,10 @@ class BspTree {
     std::uint32_t leafSize = 0;
     std::vector<BspNode> nodes;                   // empty until build
     std::vector<const SceneObject*> leafObjects;  // the leaves' lists, back to back
+    // Per leaf entry, a box every hit of the object lies in (its bounds grown by HitEpsilon,
+    // or unbounded for kinds whose hits may stray outside their bounds). The walk skips the
+    // object when the ray misses it, which changes no result.
+    std::vector<BoundingBox> leafBoxes;
 
     // Replaces any previous tree: the root cell `cellBounds` over `input`, split while a cell
     // holds more than `leafObjectLimit` objects and lies above depth `depthLimit`.

@@ -1,5 +1,6 @@
 #include "scene/scene.h"
 
+#include "scene/transform.h"
 #include "ui/trace_ui.h"
 
 namespace {
@@ -8,12 +9,19 @@ namespace {
 constexpr std::uint16_t BspMaxDepth = 13;
 constexpr std::uint32_t BspLeafSize = 5;
 
-// Tests each object in order, keeping the strictly nearest hit in isect.
+// Tests each object in order, keeping the strictly nearest hit in isect. Consecutive objects
+// under one transform (a mesh's faces) share the ray carried into its space.
 bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Intersection& isect,
                    bool found) {
+    const Transform* cachedTransform = nullptr;
+    ObjectRay local;
     for (const SceneObject* object : list) {
+        if (object->transform != cachedTransform) {
+            local = SceneObject::toObjectSpace(*object->transform, ray);
+            cachedTransform = object->transform;
+        }
         Intersection candidate;
-        if (object->intersect(ray, candidate) && isNearer(found, candidate.t, isect.t)) {
+        if (object->intersectObjectRay(local, candidate) && isNearer(found, candidate.t, isect.t)) {
             isect = candidate;
             found = true;
         }

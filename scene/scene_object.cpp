@@ -4,24 +4,33 @@
 
 void SceneElement::draw(int, bool) const {}
 
-void Geometry::computeBounds() { bounds = transformBox(transform->world, computeLocalBounds()); }
+void Geometry::computeBounds() {
+    bounds = transformBox(transform->world, computeLocalBounds());
+}
 
 bool SceneObject::intersect(const Ray& ray, Intersection& isect) const {
+    return intersectObjectRay(toObjectSpace(*transform, ray), isect);
+}
+
+ObjectRay SceneObject::toObjectSpace(const Transform& node, const Ray& ray) {
     // Step 1: take the ray into object space and re-normalise its direction.
-    const Vec3 localOrigin = transformPoint(transform->inverse, ray.origin);
-    const Vec3 localEnd = transformPoint(transform->inverse, ray.origin + ray.direction);
+    const Vec3 localOrigin = transformPoint(node.inverse, ray.origin);
+    const Vec3 localEnd = transformPoint(node.inverse, ray.origin + ray.direction);
     Vec3 localDirection = localEnd - localOrigin;
     const double length = localDirection.length();
     localDirection = localDirection / length;
+    return {Ray(localOrigin, localDirection, ray.kind), length};
+}
 
+bool SceneObject::intersectObjectRay(const ObjectRay& local, Intersection& isect) const {
     // Steps 2-3: the object-space test.
-    if (!intersectLocal(Ray(localOrigin, localDirection, ray.kind), isect)) {
+    if (!intersectLocal(local.ray, isect)) {
         return false;
     }
 
     // Step 4: bring the normal and the distance back to world space.
     isect.normal = normalize(transform->normalMatrix * isect.normal);
-    isect.t /= length;
+    isect.t /= local.length;
     return true;
 }
 

@@ -5,9 +5,16 @@
 #include "scene/material.h"
 #include "scene/scene_element.h"
 
+// A world ray carried into the space of one transform: the re-normalised local ray and the
+// length its direction had before, which turns object-space distances back into world ones.
+struct ObjectRay {
+    Ray ray;
+    double length = 0.0;
+};
+
 // The type scenes, the BSP tree and hit records refer to.
 class SceneObject : public Geometry {
-public:
+  public:
     explicit SceneObject(Scene* s) : Geometry(s) {}
 
     void draw(int detail, bool useMaterial) const override;
@@ -20,11 +27,16 @@ public:
     // there, and the hit is brought back (normal through the normal matrix, t divided by the
     // local direction's length, so t is in units of the world ray's direction).
     bool intersect(const Ray& ray, Intersection& isect) const;
+
+    // The two halves of intersect, for callers that test many objects sharing one transform
+    // with the same ray: the ray carried into `node`'s space, and the test of such a ray.
+    static ObjectRay toObjectSpace(const Transform& node, const Ray& ray);
+    bool intersectObjectRay(const ObjectRay& local, Intersection& isect) const;
 };
 
 // A scene object that owns its material.
 class MaterialSceneObject : public SceneObject {
-public:
+  public:
     std::unique_ptr<Material> material;
 
     MaterialSceneObject(Scene* s, std::unique_ptr<Material> m)

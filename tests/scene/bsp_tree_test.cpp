@@ -469,7 +469,11 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
                 << "scene " << sceneIndex << " ray " << r << " " << origin << " " << direction;
             if (withTree.object != withList.object) {
                 ++ties;  // two objects at exactly the same distance: either may win
+                continue;
             }
+            EXPECT_EQ(withTree.normal, withList.normal);
+            EXPECT_EQ(withTree.u, withList.u);
+            EXPECT_EQ(withTree.v, withList.v);
         }
     }
     // The sample must exercise hits, not only misses.
