@@ -14,7 +14,7 @@ namespace {
 
 // Places objects the way the parser does: transform node, bounds, then hand over.
 class Placer {
-  public:
+public:
     explicit Placer(Scene& s) : scene(s) {}
 
     template <class T, class... Args>
@@ -29,7 +29,7 @@ class Placer {
         return raw;
     }
 
-  private:
+private:
     Scene& scene;
 };
 

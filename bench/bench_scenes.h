@@ -27,7 +27,7 @@ BenchScene makeGlassAndMirror();
 
 // A front end for benchmarks: records alerts, never runs.
 class BenchUI : public TraceUI {
-  public:
+public:
     BenchUI() : TraceUI(1) {}
     int run() override { return 0; }
     void alert(const std::string& message) override { lastAlert = message; }

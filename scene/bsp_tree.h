@@ -30,7 +30,7 @@ struct BspNode {
 // root; every object goes into each child cell its box touches (within HitEpsilon). Read-only
 // after build, so render threads walk it concurrently.
 class BspTree {
-  public:
+public:
     BoundingBox bounds;                                  // the root cell
     const std::vector<SceneObject*>* objects = nullptr;  // the input list; not owned
     std::uint16_t maxDepth = 0;
@@ -65,7 +65,7 @@ class BspTree {
     // Distance along the ray to an inner node's plane; -1 when the ray runs parallel to it.
     static double planeDistance(const BspNode& node, const Ray& ray);
 
-  private:
+private:
     std::uint32_t buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth);
     // Per-depth candidate lists reused while building.
     std::vector<std::vector<const SceneObject*>> scratch;

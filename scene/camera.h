@@ -7,7 +7,7 @@
 // Pinhole camera. The image plane lies at `look` from the eye, spanned by u (full width) and
 // v (full height). Image positions run from (0, 0) bottom-left to (1, 1) top-right.
 class Camera {
-  public:
+public:
     Mat3 orientation = Mat3::identity();  // columns: right, up, backward in world space
     double normalizedHeight = 1.0;        // 2 tan(vertical field of view / 2)
     double aspectRatio = 1.0;             // image width over image height

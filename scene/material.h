@@ -30,7 +30,7 @@ struct MaterialValue {
 
 // How a surface responds to light. Copies share texture maps; a Material owns nothing.
 class Material final {
-  public:
+public:
     MaterialValue emissive;
     MaterialValue ambient;
     MaterialValue specular;

@@ -19,7 +19,7 @@
 // Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
 // query, which many render threads then call at once on the read-only scene.
 class Scene {
-  public:
+public:
     Transform rootTransform{nullptr, Mat4::identity()};
     std::vector<std::unique_ptr<SceneObject>> objects;  // in the order the parser added them
     std::vector<SceneObject*> unboundedObjects;         // filled by initialize

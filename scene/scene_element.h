@@ -9,7 +9,7 @@ class Transform;
 
 // Everything a scene holds: geometry and lights.
 class SceneElement {
-  public:
+public:
     Scene* scene;  // the owning scene; not owned
 
     explicit SceneElement(Scene* s) : scene(s) {}
@@ -24,7 +24,7 @@ class SceneElement {
 
 // An element placed by a node of the transform tree, answering object-space ray tests.
 class Geometry : public SceneElement {
-  public:
+public:
     BoundingBox bounds;                    // world box, all zeros until computeBounds
     const Transform* transform = nullptr;  // set by the creator; owned by the scene's tree
 

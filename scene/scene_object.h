@@ -14,7 +14,7 @@ struct ObjectRay {
 
 // The type scenes, the BSP tree and hit records refer to.
 class SceneObject : public Geometry {
-  public:
+public:
     explicit SceneObject(Scene* s) : Geometry(s) {}
 
     void draw(int detail, bool useMaterial) const override;
@@ -36,7 +36,7 @@ class SceneObject : public Geometry {
 
 // A scene object that owns its material.
 class MaterialSceneObject : public SceneObject {
-  public:
+public:
     std::unique_ptr<Material> material;
 
     MaterialSceneObject(Scene* s, std::unique_ptr<Material> m)

@@ -8,10 +8,10 @@
 // One node of the transform tree. Holds its accumulated object-to-world matrix and the two
 // matrices derived from it; all three are fixed at construction.
 class Transform {
-  public:
-    Mat4 world;         // parent's world * local (local alone for a root)
-    Mat4 inverse;       // inverse(world)
-    Mat3 normalMatrix;  // transpose(inverse(upperLeft(world))): brings normals to world space
+public:
+    Mat4 world;          // parent's world * local (local alone for a root)
+    Mat4 inverse;        // inverse(world)
+    Mat3 normalMatrix;   // transpose(inverse(upperLeft(world))): brings normals to world space
     Transform* parent = nullptr;
     std::vector<std::unique_ptr<Transform>> children;
 

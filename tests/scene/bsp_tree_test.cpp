@@ -22,7 +22,7 @@ namespace {
 
 // An object with a given world box that is never hit: enough to check where the tree puts it.
 class BoxMarker : public MaterialSceneObject {
-  public:
+public:
     BoxMarker(Scene* s, const BoundingBox& box) : MaterialSceneObject(s, nullptr) { bounds = box; }
     bool intersectLocal(const Ray&, Intersection&) const override { return false; }
     bool hasBoundingBox() const override { return true; }
@@ -30,7 +30,7 @@ class BoxMarker : public MaterialSceneObject {
 
 // A sphere that counts its tests, to see which cells a walk visits.
 class CountingSphere : public Sphere {
-  public:
+public:
     using Sphere::Sphere;
     mutable std::atomic<int> tests{0};
     bool intersectLocal(const Ray& ray, Intersection& isect) const override {
@@ -206,7 +206,7 @@ TEST(BspBuild, CoincidentClusterGivesAFullDepthPath) {
 
 // Walks on hand-built trees: which cells are visited and which leaf answers.
 class BspWalk : public ::testing::Test {
-  protected:
+protected:
     ScopedTestUI ui;
     SceneBuilder builder;
     std::vector<CountingSphere*> spheres;
