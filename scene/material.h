@@ -1,9 +1,16 @@
 #pragma once
 
+#include <atomic>
+
 #include "math/vec3.h"
 
 class Intersection;
+struct Ray;
+class Scene;
 class TextureMap;
+
+// Set while the ray probe retraces one pixel: shading then prints a diagnostic line.
+extern std::atomic<bool> probeTracing;
 
 // One material channel: a constant colour, or an image that replaces it when present.
 // Scalar channels hold their number s as (s, s, s).
@@ -32,6 +39,14 @@ public:
     MaterialValue transmissive;
     MaterialValue shininess;
     MaterialValue index{Vec3(1, 1, 1)};
+
+    // Direct illumination of a hit with the Phong model: emission, ambient light, and for
+    // each light a diffuse and a specular term filtered by its shadow test and distance
+    // attenuation. Not clamped.
+    virtual Vec3 shade(const Scene& scene, const Ray& ray, const Intersection& isect) const;
+
+    // shininess's intensity, times 128 when it comes from an image (which spans 0 to 128).
+    double specularExponent(const Intersection& isect) const;
 
     // Channel-wise scaling and accumulation of the constants (maps untouched); used to blend
     // per-vertex mesh materials.

@@ -14,8 +14,10 @@ void RayTracer::resizeBuffer(int width, int height) {
         // Allocate both before replacing anything, so a failed allocation leaves the old state.
         auto newBuffer = std::make_unique<unsigned char[]>(pixels * 3);
         auto newCorners = std::make_unique<Vec3[]>(corners);
+        auto newStamps = std::make_unique<std::atomic<std::uint32_t>[]>(corners);
         buffer = std::move(newBuffer);
         cornerColours = std::move(newCorners);
+        cornerStamps = std::move(newStamps);
         bufferWidth = width;
         bufferHeight = height;
         byteCount = pixels * 3;
@@ -31,3 +33,5 @@ void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height)
 }
 
 double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }
+
+void RayTracer::setScene(std::unique_ptr<Scene> newScene) { scene = std::move(newScene); }

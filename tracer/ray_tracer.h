@@ -1,12 +1,15 @@
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "math/vec3.h"
 
 class Scene;
+struct Ray;
 
 // The one tracer of the process: owns the scene, the 8-bit RGB pixel buffer (rows bottom
 // first) and the antialiasing cache of colours at pixel corners.
@@ -24,24 +27,59 @@ public:
     // The buffer and its size; null, 0, 0 before the first resizeBuffer.
     void getBuffer(const unsigned char*& pixels, int& width, int& height) const;
 
+    // Loads a scene file, reporting every failure through traceUI->alert. A file that cannot
+    // be opened keeps the current scene; any other failure leaves no scene.
+    bool loadScene(const std::string& path);
     // The aspect ratio of the loaded scene's camera, 1.0 without a scene.
     double aspectRatio() const;
 
+    // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped.
+    Vec3 trace(double x, double y);
+    // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
+    // to traceUI's depth. Not clamped.
+    Vec3 traceRay(const Ray& ray, int depth);
+    // Computes pixel (i, j) (row 0 at the bottom) into the buffer, with one sample at its
+    // lower-left corner or, with antialiasing, adaptively from its corners.
+    void tracePixel(int i, int j);
+
+    // Starts a new render for the corner cache: corners written by neighbouring pixels count
+    // only once written in this render. Called by the front end before its workers start.
+    void beginRender() { ++renderGeneration; }
+
     Scene* getScene() const { return scene.get(); }
+    // Installs an initialized scene (scenes built in code rather than loaded).
+    void setScene(std::unique_ptr<Scene> newScene);
     bool hasScene() const { return scene != nullptr; }
 
     // The colour cached at pixel corner (i, j), 0 <= i <= width, 0 <= j <= height.
-    Vec3& cornerColour(int i, int j) {
-        return cornerColours[static_cast<size_t>(j) * (bufferWidth + 1) + i];
-    }
+    Vec3& cornerColour(int i, int j) { return cornerColours[cornerIndex(i, j)]; }
 
     bool bufferReady = false;  // sized for the image window since its size last changed
 
+    // Adaptive refinement of the square (x, y, dx, dy) from its corner colours, bottom-left
+    // first, counter-clockwise.
+    Vec3 subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,
+                   const Vec3& cBR, const Vec3& cTR, const Vec3& cTL);
+
 private:
+    void cornerPosition(int i, int j, double& px, double& py) const;
+    // Writes corner (i, j), traced at its image position, and publishes it for this render.
+    Vec3 fillCorner(int i, int j);
+    // Corner (i, j) as its responsible neighbour wrote it in this render, or traced here when
+    // the neighbour (still running on another thread) has not written it yet.
+    Vec3 neighbourCorner(int i, int j);
+    size_t cornerIndex(int i, int j) const { return static_cast<size_t>(j) * (bufferWidth + 1) + i; }
+
     std::unique_ptr<unsigned char[]> buffer;
     int bufferWidth = 0;
     int bufferHeight = 0;
     size_t byteCount = 0;
     std::unique_ptr<Scene> scene;
     std::unique_ptr<Vec3[]> cornerColours;
+    // Per corner, the render generation that last wrote it (released after the colour).
+    std::unique_ptr<std::atomic<std::uint32_t>[]> cornerStamps;
+    std::uint32_t renderGeneration = 0;
 };
+
+// True when every channel of a and b differs by at most 0.078125 * 4^level.
+bool similarColours(const Vec3& a, const Vec3& b, int level);

@@ -3,15 +3,18 @@
 #include <cstdio>
 
 #include "tracer/ray_tracer.h"
+#include "ui/command_line_ui.h"
 #include "ui/trace_ui.h"
 
 namespace {
 
-TraceUI* createFrontEnd(int argc, char** /*argv*/) {
-    // The two concrete front ends are not part of this build yet.
-    std::fprintf(stderr, "ray: the %s front end is not available in this build.\n",
-                 argc == 1 ? "windowed" : "command-line");
-    return nullptr;
+TraceUI* createFrontEnd(int argc, char** argv) {
+    if (argc == 1) {
+        // The windowed front end is not part of this build yet.
+        std::fprintf(stderr, "ray: the windowed front end is not available in this build.\n");
+        return nullptr;
+    }
+    return new CommandLineUI(argc, argv);
 }
 
 }  // namespace

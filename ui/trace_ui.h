@@ -21,6 +21,11 @@ public:
     bool debugDisplay = false;     // the debugging window is shown
     std::atomic<bool> antialias{false};
     std::atomic<bool> useBsp{true};
+    // Set by the windowed front end to make its workers stop early; they read it between pixels.
+    std::atomic<bool> stopRequested{false};
+    // The debugging view's flag telling it to reload the rendered image; workers set it after
+    // each run of pixels. Null when there is no debugging view.
+    std::atomic<bool>* imageStale = nullptr;
 
     explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}
     TraceUI(const TraceUI&) = delete;
@@ -32,7 +37,8 @@ public:
     virtual void alert(const std::string& message) = 0;
     virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
 
-    // Image height for the current width: size / aspect + 0.5, truncated.
+    // Image height for a width: width / aspect + 0.5, truncated, with the aspect ratio of the
+    // loaded scene. 0 when that gives no usable height (below 1, too large, or not finite).
     int imageHeightFor(int width) const;
 
 protected:

@@ -1,0 +1,158 @@
+#include <cstring>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geometry/sphere.h"
+#include "geometry/square.h"
+#include "support/scene_builder.h"
+#include "support/test_support.h"
+#include "tracer/ray_tracer.h"
+#include "ui/render_workers.h"
+#include "ui/thread_pool.h"
+
+namespace {
+
+Material glow(double level) {
+    Material m;
+    m.emissive.value = {level, level, level};
+    return m;
+}
+
+// With the default camera, image position (X, Y) looks at world (X - 0.5, Y - 0.5, -1).
+// This scene is white where X < 0.2 or 0.45 <= X <= 0.55, black elsewhere.
+std::unique_ptr<Scene> stripes() {
+    SceneBuilder b;
+    b.add<Square>(translation(-0.9, 0, -1) * scaling(1.2, 10, 1), glow(1));
+    b.add<Square>(translation(0, 0, -1) * scaling(0.1, 10, 1), glow(1));
+    return b.finish();
+}
+
+unsigned char pixelByte(const RayTracer& tracer, int i, int j, int channel) {
+    const unsigned char* pixels;
+    int w, h;
+    tracer.getBuffer(pixels, w, h);
+    return pixels[(j * w + i) * 3 + channel];
+}
+
+}  // namespace
+
+TEST(SimilarColours, ThresholdGrowsFourfoldPerLevel) {
+    EXPECT_TRUE(similarColours({0, 0, 0}, {0.3125, 0, 0}, 1));  // exactly at the threshold
+    EXPECT_FALSE(similarColours({0, 0, 0}, {0, 0.3126, 0}, 1));
+    EXPECT_TRUE(similarColours({0, 0, 0}, {1, 1, 1}, 2));
+}
+
+TEST(TracePixel, WithoutAntialiasingSamplesTheLowerLeftCorner) {
+    ScopedTestUI ui;
+    RayTracer tracer;
+    tracer.setScene(stripes());
+    tracer.resizeBuffer(10, 1);
+    // Pixel 1 starts at X = 0.1 (white), pixel 3 at X = 0.3 (black), pixel 5 at X = 0.5.
+    for (int i : {1, 3, 5}) {
+        tracer.tracePixel(i, 0);
+    }
+    EXPECT_EQ(pixelByte(tracer, 1, 0, 0), 255);
+    EXPECT_EQ(pixelByte(tracer, 3, 0, 0), 0);
+    EXPECT_EQ(pixelByte(tracer, 5, 0, 0), 255);
+}
+
+TEST(TracePixel, BottomLeftQuadrantIsTestedOnTheBottomCorners) {
+    ScopedTestUI ui;
+    ui.ui.antialias = true;
+    RayTracer tracer;
+    tracer.setScene(stripes());
+    tracer.resizeBuffer(1, 1);
+    tracer.tracePixel(0, 0);
+    // Quadrants: bottom-left refined to 0.5 (its centre (0.25, 0.25) is black although the
+    // pixel centre equals its corner), bottom-right and top-right refined to 0.25 each,
+    // top-left averaged to 1: (0.5 + 0.25 + 0.25 + 1) / 4 = 0.5, stored as 127.
+    EXPECT_EQ(pixelByte(tracer, 0, 0, 0), 127);
+    // Pixel (0, 0) fills all four of its corners.
+    EXPECT_EQ(tracer.cornerColour(0, 0), Vec3(1, 1, 1));
+    EXPECT_EQ(tracer.cornerColour(1, 0), Vec3(0, 0, 0));
+    EXPECT_EQ(tracer.cornerColour(1, 1), Vec3(0, 0, 0));
+    EXPECT_EQ(tracer.cornerColour(0, 1), Vec3(1, 1, 1));
+}
+
+TEST(TracePixel, FlatRegionAveragesCentreAndCorners) {
+    ScopedTestUI ui;
+    ui.ui.antialias = true;
+    SceneBuilder b;
+    b.add<Square>(translation(0, 0, -1) * scaling(10, 10, 1), glow(0.5));
+    RayTracer tracer;
+    tracer.setScene(b.finish());
+    tracer.resizeBuffer(3, 3);
+    for (int j = 0; j < 3; ++j) {
+        for (int i = 0; i < 3; ++i) {
+            tracer.tracePixel(i, j);
+        }
+    }
+    EXPECT_EQ(pixelByte(tracer, 1, 1, 0), 127);
+}
+
+TEST(TracePixel, ByteTruncation) {
+    ScopedTestUI ui;
+    struct Case {
+        double level;
+        unsigned char expected;
+    };
+    for (const Case& c : {Case{1.0, 255}, Case{0.999, 254}, Case{2.0, 255}, Case{-1, 0}}) {
+        SCOPED_TRACE(c.level);
+        SceneBuilder b;
+        b.add<Square>(translation(0, 0, -1) * scaling(10, 10, 1), glow(c.level));
+        RayTracer tracer;
+        tracer.setScene(b.finish());
+        tracer.resizeBuffer(1, 1);
+        tracer.tracePixel(0, 0);
+        EXPECT_EQ(pixelByte(tracer, 0, 0, 1), c.expected);
+    }
+}
+
+TEST(TracePixel, NoSceneLeavesThePixel) {
+    ScopedTestUI ui;
+    RayTracer tracer;
+    tracer.resizeBuffer(1, 1);
+    tracer.tracePixel(0, 0);
+    EXPECT_EQ(pixelByte(tracer, 0, 0, 0), 0);
+}
+
+TEST(TracePixel, ThreadedRenderEqualsOneThread) {
+    ScopedTestUI ui;
+    SceneBuilder b;
+    b.add<Square>(translation(0, 0, -1) * scaling(10, 10, 1), Material());
+    b.add<Sphere>(translation(0.3, 0.1, -4), glow(0.7));
+    b.add<Sphere>(translation(-0.6, -0.2, -3) * scaling(0.5, 0.5, 0.5), glow(0.3));
+    b.add<Square>(translation(-0.2, 0.3, -1.5) * scaling(0.3, 0.4, 1), glow(0.9));
+    RayTracer tracer;
+    ui.ui.rayTracer = &tracer;
+    tracer.setScene(b.finish());
+
+    auto render = [&](int threads, bool antialias) {
+        ui.ui.antialias = antialias;
+        ui.ui.renderWidth = 37;
+        ui.ui.renderHeight = 23;
+        tracer.resizeBuffer(37, 23);
+        ui.ui.nextColumn = 0;
+        ui.ui.nextRow = 0;
+        tracer.beginRender();
+        ui.ui.rendering = true;
+        ThreadPool pool;
+        for (int t = 0; t < threads; ++t) {
+            pool.addThread(commandLineWorker, &ui.ui);
+        }
+        pool.waitAll();
+        ui.ui.rendering = false;
+        const unsigned char* pixels;
+        int w, h;
+        tracer.getBuffer(pixels, w, h);
+        return std::vector<unsigned char>(pixels, pixels + w * h * 3);
+    };
+    for (bool antialias : {false, true}) {
+        SCOPED_TRACE(antialias);
+        const auto reference = render(1, antialias);
+        for (int threads : {2, 7}) {
+            EXPECT_EQ(render(threads, antialias), reference) << threads << " threads";
+        }
+    }
+}

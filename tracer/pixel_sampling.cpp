@@ -1,0 +1,160 @@
+// One pixel into the buffer: a single sample, or adaptive antialiasing over its corners.
+#include <cmath>
+
+#include "tracer/ray_tracer.h"
+#include "ui/trace_ui.h"
+
+namespace {
+
+constexpr double SimilarityThreshold = 0.078125;
+
+unsigned char toByte(double channel) { return static_cast<unsigned char>(channel * 255); }
+
+}  // namespace
+
+bool similarColours(const Vec3& a, const Vec3& b, int level) {
+    const double s = std::pow(4.0, level);
+    for (int c = 0; c < 3; ++c) {
+        if (std::fabs(a[c] - b[c]) / s > SimilarityThreshold) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Where corner (i, j) is sampled: at the position its responsible pixel computes for it, as
+// (x + dx, y + dy) of pixel (i - 1, j - 1), (x + dx, y) of pixel (i - 1, 0) on the bottom row,
+// and (x, y + dy) of pixel (0, j - 1) in the left column. These can differ in the last bit
+// from i / w, so a corner traced elsewhere must use the same expression.
+void RayTracer::cornerPosition(int i, int j, double& px, double& py) const {
+    const double dx = 1.0 / bufferWidth;
+    const double dy = 1.0 / bufferHeight;
+    px = i == 0 ? 0.0 : static_cast<double>(i - 1) / bufferWidth + dx;
+    py = j == 0 ? 0.0 : static_cast<double>(j - 1) / bufferHeight + dy;
+}
+
+Vec3 RayTracer::fillCorner(int i, int j) {
+    double px, py;
+    cornerPosition(i, j, px, py);
+    const size_t index = cornerIndex(i, j);
+    cornerColours[index] = trace(px, py);
+    cornerStamps[index].store(renderGeneration, std::memory_order_release);
+    return cornerColours[index];
+}
+
+// Corners are filled by exactly one pixel each; neighbours handed out earlier may still be
+// running on another thread. Waiting for them could hang when a stopped render never traces
+// them, so a missing corner is traced here instead: trace is a pure function of the image
+// position during a render, so the image equals a one-thread render whatever the thread count.
+// Outside renders (the ray probe) the cache is read as the last render left it.
+Vec3 RayTracer::neighbourCorner(int i, int j) {
+    const size_t index = cornerIndex(i, j);
+    if (!traceUI->rendering.load(std::memory_order_relaxed) ||
+        cornerStamps[index].load(std::memory_order_acquire) == renderGeneration) {
+        return cornerColours[index];
+    }
+    double px, py;
+    cornerPosition(i, j, px, py);
+    return trace(px, py);
+}
+
+void RayTracer::tracePixel(int i, int j) {
+    if (!scene) {
+        return;
+    }
+    const double x = static_cast<double>(i) / bufferWidth;
+    const double y = static_cast<double>(j) / bufferHeight;
+    const double dx = 1.0 / bufferWidth;
+    const double dy = 1.0 / bufferHeight;
+    const bool antialias = traceUI->antialias.load(std::memory_order_relaxed);
+
+    Vec3 colour;
+    if (!antialias) {
+        colour = trace(x, y);  // the pixel's lower-left corner, not its centre
+    } else {
+        // Step 1: the corners this pixel is responsible for, in this order. The others belong
+        // to pixels (i - 1, j - 1), (i, j - 1) and (i - 1, j).
+        Vec3 bottomLeft, bottomRight, topLeft;
+        if (i == 0 && j == 0) {
+            bottomLeft = fillCorner(0, 0);
+        }
+        if (j == 0) {
+            bottomRight = fillCorner(i + 1, 0);
+        }
+        const Vec3 topRight = fillCorner(i + 1, j + 1);
+        if (i == 0) {
+            topLeft = fillCorner(0, j + 1);
+        }
+        if (!(i == 0 && j == 0)) {
+            bottomLeft = neighbourCorner(i, j);
+        }
+        if (j != 0) {
+            bottomRight = neighbourCorner(i + 1, j);
+        }
+        if (i != 0) {
+            topLeft = neighbourCorner(i, j + 1);
+        }
+        // Step 2: refine the pixel square.
+        colour = subdivide(x, y, dx, dy, 1, bottomLeft, bottomRight, topRight, topLeft);
+    }
+
+    unsigned char* pixel = &buffer[(static_cast<size_t>(j) * bufferWidth + i) * 3];
+    pixel[0] = toByte(colour.x);
+    pixel[1] = toByte(colour.y);
+    pixel[2] = toByte(colour.z);
+}
+
+Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,
+                          const Vec3& cBR, const Vec3& cTR, const Vec3& cTL) {
+    const double hx = dx / 2;
+    const double hy = dy / 2;
+    const Vec3 centre = trace(x + hx, y + hy);
+
+    // Edge midpoints are traced only when a quadrant touching them is split, at most once.
+    Vec3 bottom, right, top, left;
+    bool haveBottom = false, haveRight = false, haveTop = false, haveLeft = false;
+    auto need = [this](bool& have, Vec3& colour, double px, double py) {
+        if (!have) {
+            colour = trace(px, py);
+            have = true;
+        }
+    };
+
+    // Bottom-left quadrant: tested on the two bottom corners, not against the centre.
+    Vec3 q1;
+    if (similarColours(cBL, cBR, level)) {
+        q1 = (centre + cBL) / 2;
+    } else {
+        need(haveBottom, bottom, x + hx, y);
+        need(haveLeft, left, x, y + hy);
+        q1 = subdivide(x, y, hx, hy, level + 1, cBL, bottom, centre, left);
+    }
+    // Bottom-right quadrant.
+    Vec3 q2;
+    if (similarColours(cBR, centre, level)) {
+        q2 = (centre + cBR) / 2;
+    } else {
+        need(haveBottom, bottom, x + hx, y);
+        need(haveRight, right, x + dx, y + hy);
+        q2 = subdivide(x + hx, y, hx, hy, level + 1, bottom, cBR, right, centre);
+    }
+    // Top-right quadrant.
+    Vec3 q3;
+    if (similarColours(cTR, centre, level)) {
+        q3 = (centre + cTR) / 2;
+    } else {
+        need(haveRight, right, x + dx, y + hy);
+        need(haveTop, top, x + hx, y + dy);
+        q3 = subdivide(x + hx, y + hy, hx, hy, level + 1, centre, right, cTR, top);
+    }
+    // Top-left quadrant.
+    Vec3 q4;
+    if (similarColours(cTL, centre, level)) {
+        q4 = (cTL + centre) / 2;
+    } else {
+        need(haveLeft, left, x, y + hy);
+        need(haveTop, top, x + hx, y + dy);
+        q4 = subdivide(x, y + hy, hx, hy, level + 1, left, centre, top, cTL);
+    }
+    return (q1 + q2 + q3 + q4) / 4;
+}

@@ -1,0 +1,80 @@
+// Recursive ray tracing: image position -> primary ray -> shaded, reflected, refracted colour.
+#include <cmath>
+
+#include "math/intersection.h"
+#include "math/ray.h"
+#include "scene/scene.h"
+#include "tracer/ray_tracer.h"
+#include "ui/trace_ui.h"
+
+namespace {
+
+// Index of refraction of the medium outside every object.
+constexpr double OutsideIndex = 1.0003;
+
+// Clamps a channel to [0, 1]. A NaN channel (from degenerate geometry) becomes 0, so that
+// the byte conversion downstream stays defined.
+double clampChannel(double c) {
+    if (!(c >= 0)) {
+        return 0;
+    }
+    return c > 1 ? 1 : c;
+}
+
+}  // namespace
+
+Vec3 RayTracer::trace(double x, double y) {
+    if (!traceUI->rendering.load(std::memory_order_relaxed)) {
+        scene->rayLog.clear();
+    }
+    Ray ray;
+    ray.kind = RayKind::Visibility;
+    scene->camera.primaryRay(x, y, ray);
+    const Vec3 c = traceRay(ray, 0);
+    return {clampChannel(c.x), clampChannel(c.y), clampChannel(c.z)};
+}
+
+Vec3 RayTracer::traceRay(const Ray& ray, int depth) {
+    Intersection isect;
+    if (!scene->intersect(ray, isect)) {
+        return {0, 0, 0};
+    }
+    const Material& m = *isect.getMaterial();
+    const Vec3 local = m.shade(*scene, ray, isect);
+    Vec3 reflected(0, 0, 0);
+    Vec3 refracted(0, 0, 0);
+
+    if (depth < traceUI->depth.load(std::memory_order_relaxed)) {
+        // Secondary rays start exactly at the hit: no offset along N or d.
+        const Vec3& d = ray.direction;
+        Vec3 N = isect.normal;
+        const Vec3 P = ray.origin + d * isect.t;
+        const Vec3 R = normalize(d - 2 * dot(N, d) * N);
+
+        // Entering against the normal, or leaving (a grazing ray counts as leaving).
+        double iFrom, iTo;
+        if (dot(N, d) < 0) {
+            iFrom = OutsideIndex;
+            iTo = m.index.intensity(isect);
+        } else {
+            iFrom = m.index.intensity(isect);
+            iTo = OutsideIndex;
+            N = -N;
+        }
+        const double eta = iFrom / iTo;
+        const double cosI = dot(N, -d);
+        const double k = eta * eta * (cosI * cosI - 1) + 1;
+        const bool totalInternalReflection = k < 0;
+
+        const Vec3 kr = m.reflective.evaluate(isect);
+        if (dot(kr, kr) > 0) {
+            reflected = prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1));
+        }
+        const Vec3 kt = m.transmissive.evaluate(isect);
+        if (dot(kt, kt) > 0 && !totalInternalReflection) {
+            const Vec3 T = normalize(N * (eta * cosI - std::sqrt(k)) + d * eta);
+            refracted = prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1));
+        }
+    }
+    return local + reflected + refracted;
+}

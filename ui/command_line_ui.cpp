@@ -1,0 +1,225 @@
+#include "ui/command_line_ui.h"
+
+#include <cctype>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <new>
+#include <sstream>
+
+#include "tracer/ray_tracer.h"
+#include "ui/image_io.h"
+#include "ui/render_workers.h"
+#include "ui/thread_pool.h"
+
+namespace {
+
+constexpr const char* OptionString = "r:w:t:bBaAh";
+
+// Images beyond this many pixels are refused before anything is allocated: the buffer and
+// the antialiasing corner cache together take about 31 bytes per pixel.
+constexpr long long MaxImagePixels = 1LL << 27;
+
+// Deeper recursion than this could overflow a worker thread's stack.
+constexpr int MaxRecursionDepth = 1000;
+
+bool isOptionMarker(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
+
+// atoi's reading (leading blanks, a sign, digits; 0 when nothing numeric starts the text)
+// without its undefined behaviour on overflow: out-of-range values saturate.
+int parseInteger(const char* text) {
+    const long value = std::strtol(text, nullptr, 10);
+    if (value > INT_MAX) {
+        return INT_MAX;
+    }
+    if (value < INT_MIN) {
+        return INT_MIN;
+    }
+    return static_cast<int>(value);
+}
+
+// One step of option scanning over argv, starting at index 1.
+struct OptionScanner {
+    int argc;
+    char** argv;
+    int optionIndex = 1;
+    int lastScanned = 1;
+    const char* value = nullptr;  // the option's value, null when absent
+
+    // The next option character, or 0 when scanning ends at a non-option argument or the end.
+    // An argument whose second character is NUL yields '\0' too, so callers tell the two
+    // apart with `ended`.
+    bool ended = false;
+
+    int next() {
+        value = nullptr;
+        if (optionIndex >= argc) {
+            lastScanned = argc;
+            ended = true;
+            return 0;
+        }
+        const char* arg = argv[optionIndex];
+        lastScanned = optionIndex;
+        if (!isOptionMarker(arg)) {
+            ended = true;
+            return 0;
+        }
+        const unsigned char c = static_cast<unsigned char>(arg[1]);
+        const char* inTable = (c != 0 && c != ':' && (std::isalnum(c) || std::ispunct(c)))
+                                  ? std::strchr(OptionString, c)
+                                  : nullptr;
+        ++optionIndex;
+        if (inTable && inTable[1] == ':') {
+            if (arg[2] != '\0') {
+                value = arg + 2;
+            } else if (optionIndex < argc && !isOptionMarker(argv[optionIndex])) {
+                value = argv[optionIndex];
+                lastScanned = optionIndex;
+                ++optionIndex;
+            }
+        }
+        return c;
+    }
+};
+
+}  // namespace
+
+CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(argv[0]) {
+    OptionScanner scanner{argc, argv};
+    for (;;) {
+        const int option = scanner.next();
+        if (scanner.ended) {
+            break;
+        }
+        const bool takesValue = option == 'r' || option == 'w' || option == 't';
+        if (takesValue && !scanner.value) {
+            // Never read an absent value: an option that needs one and has none is an error.
+            std::cerr << "Missing value for option '-" << static_cast<char>(option) << "'."
+                      << std::endl;
+            printUsage();
+            std::exit(1);
+        }
+        switch (option) {
+            case 'r':
+                depth = parseInteger(scanner.value);
+                break;
+            case 'w':
+                size = parseInteger(scanner.value);
+                break;
+            case 't':
+                threadCount = parseInteger(scanner.value);
+                break;
+            case 'b':
+                useBsp = true;
+                break;
+            case 'B':
+                useBsp = false;
+                break;
+            case 'a':
+                antialias = true;
+                break;
+            case 'A':
+                antialias = false;
+                break;
+            case 'h':
+                printUsage();
+                std::exit(1);
+            default:
+                std::cerr << "Invalid argument: '" << option << "'." << std::endl;
+                printUsage();
+                std::exit(1);
+        }
+    }
+    const int k = scanner.lastScanned;
+    if (k >= argc - 1) {
+        std::cerr << "no input and/or output name." << std::endl;
+        std::exit(1);
+    }
+    inputPath = argv[k];
+    outputPath = argv[k + 1];
+}
+
+void CommandLineUI::printUsage() const {
+    std::cerr << "usage: " << programName << " [options] [input.ray output.bmp]\n"
+              << "  -r <#>      set recursion level (default " << depth << ")\n"
+              << "  -w <#>      set output image width (default " << size << ")\n"
+              << "  -b          enable BSP tree acceleration (default)\n"
+              << "  -B          disable BSP tree acceleration\n"
+              << "  -a          enable antialiasing\n"
+              << "  -A          disable antialiasing (default)\n"
+              << "  -t\t\t\tnumber of threads (default 10)\n"
+              << "  -h          display this help message" << std::endl;
+}
+
+void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
+
+int CommandLineUI::run() {
+    if (depth > MaxRecursionDepth) {
+        alert("Recursion level " + std::to_string(depth) + " is too deep: at most " +
+              std::to_string(MaxRecursionDepth) + " is supported.");
+        return 1;
+    }
+    rayTracer->loadScene(inputPath);
+    if (!rayTracer->hasScene()) {
+        std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
+        return 1;
+    }
+
+    // The image size: nothing is written for an empty or unreasonably large image.
+    renderWidth = size;
+    if (renderWidth <= 0) {
+        alert("Cannot render an image of width " + std::to_string(size) +
+              ": the width must be at least 1.");
+        return 1;
+    }
+    renderHeight = imageHeightFor(size);
+    if (renderHeight <= 0) {
+        std::ostringstream message;
+        message << "Cannot render an image of width " << size << ": with the camera's aspect ratio "
+                << rayTracer->aspectRatio() << " it has no rows.";
+        alert(message.str());
+        return 1;
+    }
+    if (static_cast<long long>(renderWidth) * renderHeight > MaxImagePixels) {
+        alert("Cannot render an image of " + std::to_string(renderWidth) + " x " +
+              std::to_string(renderHeight) + " pixels: it is too large.");
+        return 1;
+    }
+    try {
+        rayTracer->resizeBuffer(renderWidth, renderHeight);
+    } catch (const std::bad_alloc&) {
+        alert("Not enough memory for an image of " + std::to_string(renderWidth) + " x " +
+              std::to_string(renderHeight) + " pixels.");
+        return 1;
+    }
+
+    // Render; the time covers only the workers.
+    const auto start = std::chrono::steady_clock::now();
+    nextColumn = 0;
+    nextRow = 0;
+    rayTracer->beginRender();
+    rendering = true;
+    {
+        ThreadPool pool;
+        for (int t = 0; t < threadCount; ++t) {
+            pool.addThread(commandLineWorker, this);
+        }
+        pool.waitAll();
+    }
+    rendering = false;
+    const auto end = std::chrono::steady_clock::now();
+
+    const unsigned char* pixels;
+    int width, height;
+    rayTracer->getBuffer(pixels, width, height);
+    if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95)) {
+        alert(std::string("Unable to write image file '") + outputPath + "'.");
+        return 1;
+    }
+    const auto milliseconds =
+        std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
+    std::cout << "total time = " << milliseconds / 1000.0 << " seconds" << std::endl;
+    return 0;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+#include "ui/trace_ui.h"
+
+// The batch front end: options and two file names from the command line, one render on
+// worker threads, a PNG file, the render time on standard output, messages on standard error.
+class CommandLineUI : public TraceUI {
+public:
+    const char* inputPath = nullptr;
+    const char* outputPath = nullptr;
+    const char* programName;
+
+    // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
+    // without its value, or missing file names.
+    CommandLineUI(int argc, char** argv);
+
+    int run() override;
+    void alert(const std::string& message) override;
+
+private:
+    void printUsage() const;
+};

@@ -1,0 +1,64 @@
+#include "ui/render_workers.h"
+
+#include "tracer/ray_tracer.h"
+#include "ui/thread_pool.h"
+#include "ui/trace_ui.h"
+
+namespace {
+
+// True when pixel (i, j) comes before (endColumn, endRow) in scan order.
+bool before(int i, int j, int endColumn, int endRow) {
+    return j < endRow || (j == endRow && i < endColumn);
+}
+
+// The shared loop. Example with W = 10 and runs of 8: columns 0-7 of row 0, then columns 8-9
+// of row 0 with 0-5 of row 1. With W = 3 one run of 8 spans rows j to j + 2.
+int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool graphical) {
+    const int W = ui->renderWidth;
+    const int H = ui->renderHeight;
+    if (W <= 0) {
+        return 0;
+    }
+    auto stopped = [ui, graphical] {
+        return graphical && ui->stopRequested.load(std::memory_order_relaxed);
+    };
+    pool->lock();
+    for (;;) {
+        int i = ui->nextColumn;
+        int j = ui->nextRow.load(std::memory_order_relaxed);
+        if (stopped() || j >= H) {
+            break;
+        }
+        // Claim the next run and advance the cursor past it.
+        const int endRow = j + (i + runLength) / W;
+        const int endColumn = (i + runLength) % W;
+        ui->nextColumn = endColumn;
+        ui->nextRow.store(endRow, std::memory_order_relaxed);
+        pool->unlock();
+
+        while (!stopped() && j < H && before(i, j, endColumn, endRow)) {
+            ui->rayTracer->tracePixel(i, j);
+            if (++i >= W) {
+                i = 0;
+                ++j;
+            }
+        }
+
+        pool->lock();
+        if (graphical && ui->imageStale) {
+            ui->imageStale->store(true, std::memory_order_relaxed);
+        }
+    }
+    pool->unlock();
+    return 0;
+}
+
+}  // namespace
+
+int commandLineWorker(ThreadPool* pool, void* data) {
+    return renderRuns(pool, static_cast<TraceUI*>(data), 8, false);
+}
+
+int graphicalWorker(ThreadPool* pool, void* data) {
+    return renderRuns(pool, static_cast<TraceUI*>(data), 32, true);
+}

@@ -1,0 +1,52 @@
+#include "ui/thread_pool.h"
+
+#include <chrono>
+#include <system_error>
+
+ThreadPool::ThreadPool() { handles.reserve(handleCapacity); }
+
+ThreadPool::~ThreadPool() { waitAll(); }
+
+bool ThreadPool::addThread(ThreadFunction function, void* data) {
+    {
+        std::lock_guard<std::mutex> guard(mutex);
+        ++running;
+    }
+    try {
+        handles.emplace_back([this, function, data] {
+            function(this, data);
+            std::lock_guard<std::mutex> guard(mutex);
+            --running;
+            finished.notify_all();
+        });
+    } catch (const std::system_error&) {
+        std::lock_guard<std::mutex> guard(mutex);
+        --running;
+        return false;
+    }
+    if (count() + 1 >= handleCapacity) {
+        handleCapacity *= 2;
+        handles.reserve(handleCapacity);
+    }
+    return true;
+}
+
+bool ThreadPool::waitAll(std::optional<int> limitMilliseconds) {
+    {
+        std::unique_lock<std::mutex> guard(mutex);
+        auto allEnded = [this] { return running == 0; };
+        if (limitMilliseconds) {
+            const auto limit = std::chrono::milliseconds(*limitMilliseconds);
+            if (!finished.wait_for(guard, limit, allEnded)) {
+                return false;
+            }
+        } else {
+            finished.wait(guard, allEnded);
+        }
+    }
+    for (std::thread& handle : handles) {
+        handle.join();  // already ended: returns at once
+    }
+    handles.clear();
+    return true;
+}
