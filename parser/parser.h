@@ -21,7 +21,7 @@ class Transform;
 // ParserFatalException or (from the texture cache) TextureMapException; no partial scene
 // survives them.
 class Parser {
-  public:
+public:
     // Groups and transforms nested deeper than this are refused, so that no input can
     // overflow the stack of the loading thread. One level takes under 1 KB of stack even at
     // -O0 with sanitizers, so the limit needs about 1 MB at most.
@@ -32,7 +32,7 @@ class Parser {
 
     std::unique_ptr<Scene> ParseScene();
 
-  private:
+private:
     // One triangle of a mesh face, its indices still as written.
     struct PendingFace {
         double indices[3];

@@ -13,7 +13,7 @@ namespace {
 
 // Counts the open transformable elements of one parse and refuses more than the limit.
 class NestingGuard {
-  public:
+public:
     NestingGuard(int& depth, Tokenizer& tokenizer) : depth(depth) {
         if (depth >= Parser::MaxNestingDepth) {
             throw SyntaxErrorException("Scene nested too deeply (more than " +
@@ -26,7 +26,7 @@ class NestingGuard {
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 
-  private:
+private:
     int& depth;
 };
 

@@ -152,7 +152,7 @@ TEST(ParseMaterials, MeshMaterialsFollowTheBlockOrder) {
 
 // A temporary directory holding a 2 x 2 PNG named tex.png.
 class TextureDirectory : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         directory = std::filesystem::temp_directory_path() /
                     ("ray_parser_test_" + std::to_string(getpid()) + "_" +
