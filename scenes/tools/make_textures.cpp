@@ -218,12 +218,13 @@ Picture bricks() {
     return p;
 }
 
-// Grey bands from dull to glossy, for a shininess map (intensity x 128 is the exponent).
+// Grey squares, dull and glossy by turns, for a shininess map (intensity x 128 is the
+// exponent): 0.05 gives about 6, 0.9 about 115.
 Picture gloss() {
     Picture p(128, 128);
     for (int y = 0; y < p.height; ++y) {
         for (int x = 0; x < p.width; ++x) {
-            const double level = 0.04 + 0.96 * ((x / 16) / 7.0);
+            const double level = ((x / 32 + y / 32) % 2) ? 0.9 : 0.05;
             p.set(x, y, {level * 255, level * 255, level * 255});
         }
     }
