@@ -7,7 +7,7 @@ packages=(
     # toolchain
     g++ cmake make pkg-config ca-certificates
     # libraries
-    libfltk1.3-dev fluid cimg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libfltk1.3-dev fluid libpng-dev libjpeg-dev zlib1g-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev
