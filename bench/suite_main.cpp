@@ -277,26 +277,26 @@ const SceneResult* findScene(const std::vector<SceneResult>& all, const std::str
 }
 
 void printTable(const std::vector<SceneResult>& all) {
-    std::printf("\n%-14s %8s %9s %9s %9s  %-4s %3s %10s %12s %7s\n", "scene", "objects", "load ms",
-                "build ms", "peak MB", "bsp", "thr", "render ms", "queries/s", "image");
+    std::printf("\n%-14s %8s %9s %9s %9s  %-4s %3s %10s %10s %12s %7s\n", "scene", "objects",
+                "load ms", "build ms", "peak MB", "bsp", "thr", "render ms", "cpu ms", "queries/s",
+                "image");
     for (const SceneResult& s : all) {
         for (int i = 0; i < s.renderCount; ++i) {
             const RenderResult& r = s.renders[i];
             const bool same = r.checksum == s.renders[0].checksum;
-            const double qps = r.bsp ? s.queriesOn : s.queriesOff;
             if (i == 0) {
                 std::printf("%-14s %8d %9.1f %9.1f %9.1f  ", s.name, s.objects, s.loadMs, s.buildMs,
                             s.peakMegabytes);
             } else {
                 std::printf("%-14s %8s %9s %9s %9s  ", "", "", "", "", "");
             }
+            // Queries per second are measured once per switch setting, on one thread.
+            char queries[32] = "";
             if (r.threads == 1) {
-                std::printf("%-4s %3d %10.1f %12.0f %7s\n", r.bsp ? "on" : "off", r.threads, r.ms,
-                            qps, same ? "same" : "DIFFERS");
-            } else {
-                std::printf("%-4s %3d %10.1f %12s %7s\n", r.bsp ? "on" : "off", r.threads, r.ms, "",
-                            same ? "same" : "DIFFERS");
+                std::snprintf(queries, sizeof queries, "%.0f", r.bsp ? s.queriesOn : s.queriesOff);
             }
+            std::printf("%-4s %3d %10.1f %10.1f %12s %7s\n", r.bsp ? "on" : "off", r.threads, r.ms,
+                        r.cpuMs, queries, same ? "same" : "DIFFERS");
         }
     }
 }

@@ -1,7 +1,7 @@
 #include "scene/bsp_tree.h"
 
+#include <bit>
 #include <limits>
-#include <utility>
 #include <typeinfo>
 
 #include "geometry/box.h"
@@ -38,75 +38,45 @@ BoundingBox preTestBox(const SceneObject& object) {
 struct Walk {
     const BspNode* nodes;
     const SceneObject* const* leafObjects;
-    const BoundingBox* leafBoxes;
+    const BoxColumns& leafBoxes;
     const Ray& ray;
     Intersection& isect;
-    double origin[3];
-    double direction[3];
-    double inverseDirection[3];
+    RaySlabs slabs;
     const Transform* cachedTransform = nullptr;
     ObjectRay cachedRay;
 
     Walk(const BspTree& tree, const Ray& r, Intersection& result)
         : nodes(tree.nodes.data()),
           leafObjects(tree.leafObjects.data()),
-          leafBoxes(tree.leafBoxes.data()),
+          leafBoxes(tree.leafBoxes),
           ray(r),
           isect(result),
-          origin{r.origin.x, r.origin.y, r.origin.z},
-          direction{r.direction.x, r.direction.y, r.direction.z},
-          inverseDirection{1.0 / r.direction.x, 1.0 / r.direction.y, 1.0 / r.direction.z} {}
+          slabs(r) {}
 
     bool visit(std::uint32_t index, double tmin, double tmax);
     bool visitLeaf(const BspNode& leaf, double tmax);
-    bool mayHit(const BoundingBox& box) const;
 };
-
-// False only when the ray surely misses the box or the box lies wholly behind the origin
-// (hits have positive t). Anything undecided, NaN included, counts as a possible hit.
-bool Walk::mayHit(const BoundingBox& box) const {
-    double lo = 0.0;
-    double hi = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < 3; ++k) {
-        if (direction[k] == 0.0) {
-            if (origin[k] < box.min[k] || origin[k] > box.max[k]) {
-                return false;
-            }
-            continue;
-        }
-        double t1 = (box.min[k] - origin[k]) * inverseDirection[k];
-        double t2 = (box.max[k] - origin[k]) * inverseDirection[k];
-        if (t1 > t2) {
-            std::swap(t1, t2);
-        }
-        if (t1 > lo) {
-            lo = t1;
-        }
-        if (t2 < hi) {
-            hi = t2;
-        }
-    }
-    return !(lo > hi);
-}
 
 bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
     // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie.
     // Skipping an object the ray cannot hit leaves the outcome as testing it would.
     bool found = false;
     const std::uint32_t end = leaf.firstObject + leaf.objectCount;
-    for (std::uint32_t i = leaf.firstObject; i < end; ++i) {
-        if (!mayHit(leafBoxes[i])) {
-            continue;
-        }
-        const SceneObject* object = leafObjects[i];
-        if (object->transform != cachedTransform) {
-            cachedRay = SceneObject::toObjectSpace(*object->transform, ray);
-            cachedTransform = object->transform;
-        }
-        Intersection candidate;
-        if (object->intersectObjectRay(cachedRay, candidate) && (!found || isect.t > candidate.t)) {
-            isect = candidate;
-            found = true;
+    for (std::uint32_t run = leaf.firstObject; run < end; run += 64) {
+        const std::uint32_t count = end - run < 64 ? end - run : 64;
+        for (std::uint64_t mask = leafBoxes.mayHit(slabs, run, count); mask != 0;
+             mask &= mask - 1) {
+            const SceneObject* object = leafObjects[run + std::countr_zero(mask)];
+            if (object->transform != cachedTransform) {
+                cachedRay = SceneObject::toObjectSpace(*object->transform, ray);
+                cachedTransform = object->transform;
+            }
+            Intersection candidate;
+            if (object->intersectObjectRay(cachedRay, candidate) &&
+                (!found || isect.t > candidate.t)) {
+                isect = candidate;
+                found = true;
+            }
         }
     }
     // Accept only hits inside this cell's stretch (a hit beyond it may lose to an object of a
@@ -120,8 +90,8 @@ bool Walk::visit(std::uint32_t index, double tmin, double tmax) {
         return visitLeaf(node, tmax);
     }
     const double s = node.split;
-    const double o = origin[node.axis];
-    const double d = direction[node.axis];
+    const double o = slabs.origin[node.axis];
+    const double d = slabs.direction[node.axis];
 
     // Step 1: the near child is the one on the origin's side; an origin on the plane goes
     // where the ray points (left when parallel).

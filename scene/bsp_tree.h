@@ -7,6 +7,7 @@
 #include "math/bounding_box.h"
 #include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/box_columns.h"
 
 class SceneObject;
 
@@ -40,7 +41,7 @@ public:
     // Per leaf entry, a box every hit of the object lies in (its bounds grown by HitEpsilon,
     // or unbounded for kinds whose hits may stray outside their bounds). The walk skips the
     // object when the ray misses it, which changes no result.
-    std::vector<BoundingBox> leafBoxes;
+    BoxColumns leafBoxes;
 
     // Replaces any previous tree: the root cell `cellBounds` over `input`, split while a cell
     // holds more than `leafObjectLimit` objects and lies above depth `depthLimit`.
