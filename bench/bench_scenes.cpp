@@ -162,6 +162,6 @@ BenchScene makeGlassAndMirror() {
     place.add<Cone>(translation(1.5, -1, 2) * rotation(-std::numbers::pi / 2, 1, 0, 0), mirror(),
                     1.2, 0.5, 0.0, true);
     addLights(scene);
-    aimCamera(scene, Vec3(0, 1.2, 6), Vec3(0, -0.3, 0), 45);
+    aimCamera(scene, Vec3(0, 1.5, 7.5), Vec3(0, -0.4, 0), 42);
     return result;
 }

@@ -194,31 +194,43 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
             continue;
         }
         ui.useBsp = bsp;
+        RenderResult* byThreads[3] = {};
         for (int threads : {1, 2}) {
             RenderResult& r = result.renders[result.renderCount++];
             r.bsp = bsp;
             r.threads = threads;
             r.ms = 1e300;
-            for (int k = 0; k < options.repeat; ++k) {
+            byThreads[threads] = &r;
+        }
+        // One and two threads take turns, so that changing load on the machine hits both.
+        bool stable = true;
+        for (int k = 0; k < options.repeat; ++k) {
+            for (int threads : {1, 2}) {
+                RenderResult& r = *byThreads[threads];
                 double cpuMs = 0;
                 const double ms = renderOnce(ui, tracer, threads, cpuMs);
                 if (ms < r.ms) {
                     r.ms = ms;
                     r.cpuMs = cpuMs;
                 }
-                if (r.ms > 5000) {
-                    break;  // long renders vary little; one is enough
+                const unsigned long long checksum = checksumOf(tracer);
+                stable = stable && (k == 0 || checksum == r.checksum);
+                r.checksum = checksum;
+                if (!options.imageDir.empty() && bsp && threads == 1 && k == 0) {
+                    const unsigned char* pixels;
+                    int w, h;
+                    tracer.getBuffer(pixels, w, h);
+                    std::string file = options.imageDir + "/" + bench.name + ".png";
+                    std::replace(file.begin(), file.end(), ' ', '_');
+                    writeImage(file, pixels, w, h, ".png", 0);
                 }
             }
-            r.checksum = checksumOf(tracer);
-            if (!options.imageDir.empty() && bsp && threads == 1) {
-                const unsigned char* pixels;
-                int w, h;
-                tracer.getBuffer(pixels, w, h);
-                std::string file = options.imageDir + "/" + bench.name + ".png";
-                std::replace(file.begin(), file.end(), ' ', '_');
-                writeImage(file, pixels, w, h, ".png", 0);
+            if (byThreads[1]->ms > 5000) {
+                break;  // long renders vary little; one round is enough
             }
+        }
+        if (!stable) {
+            byThreads[2]->checksum = ~byThreads[2]->checksum;  // shows as DIFFERS
         }
         (bsp ? result.queriesOn : result.queriesOff) = queriesPerSecond(ui, *tracer.getScene());
     }
