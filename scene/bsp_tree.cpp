@@ -1,6 +1,8 @@
 #include "scene/bsp_tree.h"
 
+#include <algorithm>
 #include <bit>
+#include <cmath>
 #include <limits>
 #include <typeinfo>
 
@@ -27,9 +29,16 @@ BoundingBox preTestBox(const SceneObject& object) {
         constexpr double infinity = std::numeric_limits<double>::infinity();
         return {{-infinity, -infinity, -infinity}, {infinity, infinity, infinity}};
     }
-    // The margin dwarfs the rounding of hit points, so no hit falls outside.
-    const Vec3 margin(HitEpsilon, HitEpsilon, HitEpsilon);
-    return {object.bounds.min - margin, object.bounds.max + margin};
+    // The margin dwarfs the rounding of hit points (HitEpsilon, plus a part per billion of the
+    // coordinates for scenes far from the origin), so no hit falls outside.
+    BoundingBox box = object.bounds;
+    for (int k = 0; k < 3; ++k) {
+        const double margin =
+            HitEpsilon + 1e-9 * std::max(std::abs(box.min[k]), std::abs(box.max[k]));
+        box.min[k] -= margin;
+        box.max[k] += margin;
+    }
+    return box;
 }
 
 // One walk of one ray: the ray's components as arrays (indexed by axis without branches) and
