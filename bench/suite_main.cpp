@@ -204,11 +204,14 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
         }
         // One and two threads take turns, so that changing load on the machine hits both.
         bool stable = true;
-        for (int k = 0; k < options.repeat; ++k) {
+        // Short renders get more rounds (up to 15, about two seconds in all) to steady them.
+        double spent = 0;
+        for (int k = 0; k < 15 && (k < options.repeat || spent < 2000); ++k) {
             for (int threads : {1, 2}) {
                 RenderResult& r = *byThreads[threads];
                 double cpuMs = 0;
                 const double ms = renderOnce(ui, tracer, threads, cpuMs);
+                spent += ms;
                 if (ms < r.ms) {
                     r.ms = ms;
                     r.cpuMs = cpuMs;
@@ -396,8 +399,10 @@ int main(int argc, char** argv) {
         {"glass+mirror", [] { return makeGlassAndMirror(); }, true},
     };
 
-    std::printf("Render %d px wide, best of %d; queries: primary rays, one thread.\n",
-                options.width, options.repeat);
+    std::printf(
+        "Render %d px wide, best of %d or more rounds; queries: primary rays, one "
+        "thread.\n",
+        options.width, options.repeat);
     const double loadBefore = loadAverage();
     std::vector<SceneResult> results;
     for (const SceneSpec& spec : specs) {
