@@ -28,7 +28,8 @@ public:
     bool hasBoundingBox() const override { return true; }
 };
 
-// A sphere that counts its tests, to see which cells a walk visits.
+// A sphere that counts its tests, to see which cells a walk visits. Being a subclass, it is
+// never skipped by the walk's box pre-test, so every visited leaf tests it.
 class CountingSphere : public Sphere {
 public:
     using Sphere::Sphere;
