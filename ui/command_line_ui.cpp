@@ -7,6 +7,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
 
 #include "tracer/ray_tracer.h"
 #include "ui/image_io.h"
@@ -168,11 +169,17 @@ int CommandLineUI::run() {
 
     // The image size: nothing is written for an empty or unreasonably large image.
     renderWidth = size;
-    renderHeight = size > 0 ? imageHeightFor(size) : 0;
-    if (renderWidth <= 0 || renderHeight <= 0) {
+    if (renderWidth <= 0) {
         alert("Cannot render an image of width " + std::to_string(size) +
-              ": with the camera's aspect ratio " + std::to_string(rayTracer->aspectRatio()) +
-              " it has no pixels.");
+              ": the width must be at least 1.");
+        return 1;
+    }
+    renderHeight = imageHeightFor(size);
+    if (renderHeight <= 0) {
+        std::ostringstream message;
+        message << "Cannot render an image of width " << size << ": with the camera's aspect ratio "
+                << rayTracer->aspectRatio() << " it has no rows.";
+        alert(message.str());
         return 1;
     }
     if (static_cast<long long>(renderWidth) * renderHeight > MaxImagePixels) {

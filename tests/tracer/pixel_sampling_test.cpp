@@ -48,11 +48,13 @@ TEST(TracePixel, WithoutAntialiasingSamplesTheLowerLeftCorner) {
     RayTracer tracer;
     tracer.setScene(stripes());
     tracer.resizeBuffer(10, 1);
-    // Pixel 2 starts at X = 0.2 (black), pixel 1 at X = 0.1 (white).
-    tracer.tracePixel(1, 0);
-    tracer.tracePixel(2, 0);
+    // Pixel 1 starts at X = 0.1 (white), pixel 3 at X = 0.3 (black), pixel 5 at X = 0.5.
+    for (int i : {1, 3, 5}) {
+        tracer.tracePixel(i, 0);
+    }
     EXPECT_EQ(pixelByte(tracer, 1, 0, 0), 255);
-    EXPECT_EQ(pixelByte(tracer, 2, 0, 0), 0);
+    EXPECT_EQ(pixelByte(tracer, 3, 0, 0), 0);
+    EXPECT_EQ(pixelByte(tracer, 5, 0, 0), 255);
 }
 
 TEST(TracePixel, BottomLeftQuadrantIsTestedOnTheBottomCorners) {

@@ -1,0 +1,328 @@
+// File structure, value readers, camera and lights.
+#include "parser/parser.h"
+
+#include "parser/float_narrowing.h"
+#include "scene/light.h"
+#include "scene/scene.h"
+
+Parser::Parser(Tokenizer& t, std::string directory)
+    : tokenizer(t), baseDirectory(std::move(directory)) {}
+
+void Parser::SyntaxError(const std::string& message) {
+    throw SyntaxErrorException(message, tokenizer);
+}
+
+std::unique_ptr<Scene> Parser::ParseScene() {
+    tokenizer.Expect(TokenKind::MagicWord);
+    const double version = tokenizer.Expect(TokenKind::Scalar)->Value();
+    if (version > 1.1) {
+        throw ParserException("QOV-raytracer version number " + FormatNumber(version) +
+                              " too high; only able to parser v1.1 and below.");
+    }
+
+    auto scene = std::make_unique<Scene>();
+    // Top-level material statements accumulate: each builds on the one before.
+    auto material = std::make_unique<Material>();
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::EndOfFile:
+                return scene;
+            case TokenKind::LBrace:
+            case TokenKind::Sphere:
+            case TokenKind::Box:
+            case TokenKind::Square:
+            case TokenKind::Cylinder:
+            case TokenKind::Cone:
+            case TokenKind::Trimesh:
+            case TokenKind::Translate:
+            case TokenKind::Scale:
+            case TokenKind::Rotate:
+            case TokenKind::Transform:
+                ParseTransformableElement(*scene, &scene->rootTransform, *material);
+                break;
+            case TokenKind::Semicolon:
+                tokenizer.Get();
+                break;
+            case TokenKind::Camera:
+                ParseCamera(*scene);
+                break;
+            case TokenKind::PointLight:
+                scene->add(ParsePointLight(*scene));
+                break;
+            case TokenKind::DirectionalLight:
+                scene->add(ParseDirectionalLight(*scene));
+                break;
+            case TokenKind::AmbientLight:
+                ParseAmbientLight(*scene);
+                break;
+            case TokenKind::Material:
+                material = ParseMaterialStatement(*scene, *material);
+                break;
+            default:
+                SyntaxError("Expected: geometry, camera, or light information");
+        }
+    }
+}
+
+// ---- Value readers -------------------------------------------------------------------------
+
+double Parser::ParseScalar() {
+    return tokenizer.Expect(TokenKind::Scalar)->Value();
+}
+
+std::string Parser::ParseIdent() {
+    return tokenizer.Expect(TokenKind::Ident)->Ident();
+}
+
+bool Parser::ParseBoolean() {
+    const TokenKind kind = tokenizer.Get()->Kind;
+    if (kind == TokenKind::True) {
+        return true;
+    }
+    if (kind == TokenKind::False) {
+        return false;
+    }
+    SyntaxError("Expected boolean");
+}
+
+Vec3 Parser::ParseVec3() {
+    tokenizer.Expect(TokenKind::LParen);
+    const double x = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double y = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double z = ParseScalar();
+    tokenizer.Expect(TokenKind::RParen);
+    return {x, y, z};
+}
+
+Vec4 Parser::ParseVec4() {
+    tokenizer.Expect(TokenKind::LParen);
+    const double x = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double y = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double z = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double w = ParseScalar();
+    tokenizer.Expect(TokenKind::RParen);
+    return {x, y, z, w};
+}
+
+std::vector<double> Parser::ParseScalarList() {
+    std::vector<double> values;
+    tokenizer.Expect(TokenKind::LParen);
+    if (!tokenizer.CondGet(TokenKind::RParen)) {
+        values.push_back(ParseScalar());
+        while (!tokenizer.CondGet(TokenKind::RParen)) {
+            tokenizer.Expect(TokenKind::Comma);
+            values.push_back(ParseScalar());
+        }
+    }
+    return values;
+}
+
+// The attribute readers take the keyword their block has already peeked.
+
+double Parser::ParseScalarAttribute() {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    const double value = ParseScalar();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return value;
+}
+
+bool Parser::ParseBooleanAttribute() {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    const bool value = ParseBoolean();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return value;
+}
+
+Vec3 Parser::ParseVec3Attribute() {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    const Vec3 value = ParseVec3();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return value;
+}
+
+Vec4 Parser::ParseVec4Attribute() {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    const Vec4 value = ParseVec4();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return value;
+}
+
+std::string Parser::ParseNameAttribute() {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    std::string value = ParseIdent();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return value;
+}
+
+// ---- Camera and lights ---------------------------------------------------------------------
+
+void Parser::ParseCamera(Scene& scene) {
+    Camera& camera = scene.camera;
+    tokenizer.Expect(TokenKind::Camera);
+    tokenizer.Expect(TokenKind::LBrace);
+
+    bool hasViewDir = false, hasLookAt = false, hasUpDir = false;
+    Vec3 view;  // shared by viewdir and look_at: the last of them supplies it
+    Vec3 up;
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::Position:
+                camera.setEye(ParseVec3Attribute());
+                break;
+            case TokenKind::Viewdir:
+                view = ParseVec3Attribute();
+                hasViewDir = true;
+                break;
+            case TokenKind::LookAt:
+                view = ParseVec3Attribute();
+                hasLookAt = true;
+                break;
+            case TokenKind::Updir:
+                up = ParseVec3Attribute();
+                hasUpDir = true;
+                break;
+            case TokenKind::Aspectratio:
+                camera.setAspectRatio(ParseScalarAttribute());
+                break;
+            case TokenKind::Fov:
+                camera.setFieldOfView(ParseScalarAttribute());
+                break;
+            case TokenKind::Quaternian: {
+                const Vec4 q = ParseVec4Attribute();
+                camera.setQuaternion(q.x, q.y, q.z, q.w);
+                break;
+            }
+            case TokenKind::RBrace:
+                // Finish before taking the brace, so that errors point at it. look_at aims
+                // from the camera's eye: the position of this block, or the eye an earlier
+                // block left.
+                if (hasLookAt) {
+                    if (!camera.aimAt(view, camera.eye)) {
+                        SyntaxError("Expected: cannot look at position of the camera");
+                    }
+                    if (hasUpDir) {
+                        camera.setViewDirection(camera.look, up);
+                    }
+                } else if (hasViewDir) {
+                    if (!hasUpDir) {
+                        SyntaxError("Expected: 'updir'");
+                    }
+                    camera.setViewDirection(view, up);
+                } else if (hasUpDir) {
+                    SyntaxError("Expected: 'viewdir'");
+                }
+                tokenizer.Expect(TokenKind::RBrace);
+                return;
+            default:
+                SyntaxError("Expected: camera attribute");
+        }
+    }
+}
+
+std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
+    tokenizer.Expect(TokenKind::PointLight);
+    tokenizer.Expect(TokenKind::LBrace);
+
+    float constant = 0.0f, linear = 0.0f, quadratic = 1.0f;
+    bool hasColor = false, hasPosition = false;
+    Vec3 color, position;
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::Position:
+                if (hasPosition) {
+                    SyntaxError("Repeated 'position' attribute");
+                }
+                position = ParseVec3Attribute();
+                hasPosition = true;
+                break;
+            case TokenKind::Color:
+                if (hasColor) {
+                    SyntaxError("Repeated 'color' attribute");
+                }
+                color = ParseVec3Attribute();
+                hasColor = true;
+                break;
+            case TokenKind::ConstantAttenuationCoeff:
+                constant = narrowToFloat(ParseScalarAttribute());
+                break;
+            case TokenKind::LinearAttenuationCoeff:
+                linear = narrowToFloat(ParseScalarAttribute());
+                break;
+            case TokenKind::QuadraticAttenuationCoeff:
+                quadratic = narrowToFloat(ParseScalarAttribute());
+                break;
+            case TokenKind::RBrace:
+                if (!hasColor) {
+                    SyntaxError("Expected: 'color'");
+                }
+                if (!hasPosition) {
+                    SyntaxError("Expected: 'position'");
+                }
+                tokenizer.Expect(TokenKind::RBrace);
+                return std::make_unique<PointLight>(&scene, color, position, constant, linear,
+                                                    quadratic);
+            default:
+                SyntaxError(
+                    "expecting 'position' or 'color' attribute, or "
+                    "'constant_attenuation_coeff', 'linear_attenuation_coeff', or "
+                    "'quadratic_attenuation_coeff'");
+        }
+    }
+}
+
+std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
+    tokenizer.Expect(TokenKind::DirectionalLight);
+    tokenizer.Expect(TokenKind::LBrace);
+
+    bool hasColor = false, hasDirection = false;
+    Vec3 color, direction;
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::Color:
+                if (hasColor) {
+                    SyntaxError("Repeated 'color' attribute");
+                }
+                color = ParseVec3Attribute();
+                hasColor = true;
+                break;
+            case TokenKind::Direction:
+                if (hasDirection) {
+                    SyntaxError("Repeated 'direction' attribute");
+                }
+                direction = ParseVec3Attribute();
+                hasDirection = true;
+                break;
+            case TokenKind::RBrace:
+                if (!hasColor) {
+                    SyntaxError("Expected: 'color'");
+                }
+                if (!hasDirection) {
+                    SyntaxError("Expected: 'direction'");
+                }
+                tokenizer.Expect(TokenKind::RBrace);
+                return std::make_unique<DirectionalLight>(&scene, direction, color);
+            default:
+                SyntaxError("expecting 'color' or 'direction' attribute");
+        }
+    }
+}
+
+void Parser::ParseAmbientLight(Scene& scene) {
+    tokenizer.Expect(TokenKind::AmbientLight);
+    tokenizer.Expect(TokenKind::LBrace);
+    if (tokenizer.Peek()->Kind != TokenKind::Color) {
+        SyntaxError("Expected color attribute");
+    }
+    scene.ambient += ParseVec3Attribute();
+    tokenizer.Expect(TokenKind::RBrace);
+}

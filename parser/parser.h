@@ -1,0 +1,84 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "math/vec3.h"
+#include "math/vec4.h"
+#include "parser/parser_exceptions.h"
+#include "parser/tokenizer.h"
+#include "scene/material.h"
+
+class Light;
+class Scene;
+class Transform;
+
+// Recursive-descent parser turning one scene file into a new Scene, in one pass with one token
+// of look-ahead. Errors are thrown as ParserException, SyntaxErrorException,
+// ParserFatalException or (from the texture cache) TextureMapException; no partial scene
+// survives them.
+class Parser {
+  public:
+    // Groups and transforms nested deeper than this are refused, so that no input can
+    // overflow the stack of the loading thread.
+    static constexpr int MaxNestingDepth = 1000;
+
+    // baseDirectory: the scene file's directory, prefixed to colour texture file names.
+    Parser(Tokenizer& tokenizer, std::string baseDirectory);
+
+    std::unique_ptr<Scene> ParseScene();
+
+  private:
+    // One triangle of a mesh face, its indices still as written.
+    struct PendingFace {
+        double indices[3];
+    };
+
+    // Value readers and the attribute form (keyword "=" value [";"]).
+    double ParseScalar();
+    std::string ParseIdent();
+    bool ParseBoolean();
+    Vec3 ParseVec3();
+    Vec4 ParseVec4();
+    std::vector<double> ParseScalarList();
+    double ParseScalarAttribute();
+    bool ParseBooleanAttribute();
+    Vec3 ParseVec3Attribute();
+    Vec4 ParseVec4Attribute();
+    std::string ParseNameAttribute();
+
+    // File structure, camera and lights.
+    void ParseCamera(Scene& scene);
+    std::unique_ptr<Light> ParsePointLight(Scene& scene);
+    std::unique_ptr<Light> ParseDirectionalLight(Scene& scene);
+    void ParseAmbientLight(Scene& scene);
+
+    // Groups, transforms and geometry: objects hang from `transform` and inherit `material`.
+    void ParseTransformableElement(Scene& scene, Transform* transform, const Material& material);
+    void ParseGroup(Scene& scene, Transform* transform, const Material& material);
+    void ParseGeometry(Scene& scene, Transform* transform, const Material& material);
+    void ParseTranslate(Scene& scene, Transform* transform, const Material& material);
+    void ParseRotate(Scene& scene, Transform* transform, const Material& material);
+    void ParseScale(Scene& scene, Transform* transform, const Material& material);
+    void ParseTransform(Scene& scene, Transform* transform, const Material& material);
+    void ParseTransformedElement(Scene& scene, Transform* child, const Material& material);
+    void ParsePrimitive(Scene& scene, Transform* transform, const Material& material);
+    void ParseCone(Scene& scene, Transform* transform, const Material& material);
+    void ParseTrimesh(Scene& scene, Transform* transform, const Material& material);
+    void ParseFace(std::vector<PendingFace>& faces);
+
+    // Materials: each returns a new material built on `base`.
+    std::unique_ptr<Material> ParseMaterialStatement(Scene& scene, const Material& base);
+    std::unique_ptr<Material> ParseMaterialBody(Scene& scene, const Material& base);
+    MaterialValue ParseColorChannel(Scene& scene);
+    MaterialValue ParseScalarChannel(Scene& scene);
+
+    [[noreturn]] void SyntaxError(const std::string& message);
+
+    Tokenizer& tokenizer;
+    std::map<std::string, Material> MaterialTable;  // named materials of this file
+    std::string baseDirectory;
+    int nestingDepth = 0;  // transformable elements currently open
+};

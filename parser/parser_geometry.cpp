@@ -1,0 +1,281 @@
+// Groups, transform forms and primitives.
+#include "geometry/box.h"
+#include "geometry/cone.h"
+#include "geometry/cylinder.h"
+#include "geometry/sphere.h"
+#include "geometry/square.h"
+#include "math/matrix.h"
+#include "parser/float_narrowing.h"
+#include "parser/parser.h"
+#include "scene/scene.h"
+
+namespace {
+
+// Counts the open transformable elements of one parse and refuses more than the limit.
+class NestingGuard {
+  public:
+    NestingGuard(int& depth, Tokenizer& tokenizer) : depth(depth) {
+        if (depth >= Parser::MaxNestingDepth) {
+            throw SyntaxErrorException("Scene nested too deeply (more than " +
+                                           std::to_string(Parser::MaxNestingDepth) + " levels)",
+                                       tokenizer);
+        }
+        ++depth;
+    }
+    ~NestingGuard() { --depth; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+  private:
+    int& depth;
+};
+
+// Sets the object's place and bounds, then hands it to the scene.
+void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transform* transform) {
+    object->transform = transform;
+    object->computeBounds();
+    scene.add(std::move(object));
+}
+
+}  // namespace
+
+void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
+                                       const Material& material) {
+    // Every level of groups and transform forms passes through here.
+    NestingGuard guard(nestingDepth, tokenizer);
+    switch (tokenizer.Peek()->Kind) {
+        case TokenKind::LBrace:
+            ParseGroup(scene, transform, material);
+            break;
+        case TokenKind::Sphere:
+        case TokenKind::Box:
+        case TokenKind::Square:
+        case TokenKind::Cylinder:
+        case TokenKind::Cone:
+        case TokenKind::Trimesh:
+        case TokenKind::Translate:
+        case TokenKind::Scale:
+        case TokenKind::Rotate:
+        case TokenKind::Transform:
+            ParseGeometry(scene, transform, material);
+            break;
+        default:
+            SyntaxError("Expected: transformable element");
+    }
+}
+
+void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::LBrace);
+    // A material statement applies to the group's later elements and always builds on the
+    // inherited material; it ends with the group.
+    std::unique_ptr<Material> own;
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::LBrace:
+            case TokenKind::Sphere:
+            case TokenKind::Box:
+            case TokenKind::Square:
+            case TokenKind::Cylinder:
+            case TokenKind::Cone:
+            case TokenKind::Trimesh:
+            case TokenKind::Translate:
+            case TokenKind::Scale:
+            case TokenKind::Rotate:
+            case TokenKind::Transform:
+                ParseTransformableElement(scene, transform, own ? *own : material);
+                break;
+            case TokenKind::Material:
+                own = ParseMaterialStatement(scene, material);
+                break;
+            case TokenKind::RBrace:
+                tokenizer.Get();
+                return;
+            default:
+                SyntaxError("Expected: '}' or geometry");
+        }
+    }
+}
+
+void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& material) {
+    switch (tokenizer.Peek()->Kind) {
+        case TokenKind::Sphere:
+        case TokenKind::Box:
+        case TokenKind::Square:
+        case TokenKind::Cylinder:
+            ParsePrimitive(scene, transform, material);
+            break;
+        case TokenKind::Cone:
+            ParseCone(scene, transform, material);
+            break;
+        case TokenKind::Trimesh:
+            ParseTrimesh(scene, transform, material);
+            break;
+        case TokenKind::Translate:
+            ParseTranslate(scene, transform, material);
+            break;
+        case TokenKind::Scale:
+            ParseScale(scene, transform, material);
+            break;
+        case TokenKind::Rotate:
+            ParseRotate(scene, transform, material);
+            break;
+        case TokenKind::Transform:
+            ParseTransform(scene, transform, material);
+            break;
+        default:
+            throw ParserFatalException("Unrecognized geometry type.");
+    }
+}
+
+// ---- Transform forms -----------------------------------------------------------------------
+
+// The element a transform form wraps, then the form's closing ")" and optional ";".
+void Parser::ParseTransformedElement(Scene& scene, Transform* child, const Material& material) {
+    ParseTransformableElement(scene, child, material);
+    tokenizer.Expect(TokenKind::RParen);
+    tokenizer.CondGet(TokenKind::Semicolon);
+}
+
+void Parser::ParseTranslate(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::Translate);
+    tokenizer.Expect(TokenKind::LParen);
+    const double x = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double y = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double z = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    ParseTransformedElement(scene, transform->createChild(translation(x, y, z)), material);
+}
+
+void Parser::ParseRotate(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::Rotate);
+    tokenizer.Expect(TokenKind::LParen);
+    const double x = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double y = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double z = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    const double angle = ParseScalar();  // radians
+    tokenizer.Expect(TokenKind::Comma);
+    const Mat4 local = rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z));
+    ParseTransformedElement(scene, transform->createChild(local), material);
+}
+
+void Parser::ParseScale(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::Scale);
+    tokenizer.Expect(TokenKind::LParen);
+    double sx = ParseScalar();
+    tokenizer.Expect(TokenKind::Comma);
+    double sy = sx, sz = sx;
+    // A second number means the three-axis form; anything else is the element itself.
+    if (tokenizer.Peek()->Kind == TokenKind::Scalar) {
+        sy = ParseScalar();
+        tokenizer.Expect(TokenKind::Comma);
+        sz = ParseScalar();
+        tokenizer.Expect(TokenKind::Comma);
+    }
+    ParseTransformedElement(scene, transform->createChild(scaling(sx, sy, sz)), material);
+}
+
+void Parser::ParseTransform(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::Transform);
+    tokenizer.Expect(TokenKind::LParen);
+    Vec4 rows[4];
+    for (Vec4& row : rows) {
+        row = ParseVec4();
+        tokenizer.Expect(TokenKind::Comma);
+    }
+    const Mat4 local = fromRows(rows[0], rows[1], rows[2], rows[3]);
+    ParseTransformedElement(scene, transform->createChild(local), material);
+}
+
+// ---- Primitives ----------------------------------------------------------------------------
+
+// Sphere, box, square and cylinder blocks: only material and name attributes.
+void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& material) {
+    const TokenKind kind = tokenizer.Get()->Kind;
+    tokenizer.Expect(TokenKind::LBrace);
+    std::unique_ptr<Material> own;
+    for (bool open = true; open;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::RBrace:
+                open = false;
+                break;
+            case TokenKind::Material:
+                // A second material attribute replaces the first, again built on the
+                // inherited material.
+                own = ParseMaterialStatement(scene, material);
+                break;
+            case TokenKind::Name:
+                ParseNameAttribute();  // read and discarded
+                break;
+            default:
+                SyntaxError("Expected: " + KindName(kind) + " attributes");
+        }
+    }
+    tokenizer.Expect(TokenKind::RBrace);
+
+    if (!own) {
+        own = std::make_unique<Material>(material);
+    }
+    std::unique_ptr<SceneObject> object;
+    switch (kind) {
+        case TokenKind::Sphere:
+            object = std::make_unique<Sphere>(&scene, std::move(own));
+            break;
+        case TokenKind::Box:
+            object = std::make_unique<Box>(&scene, std::move(own));
+            break;
+        case TokenKind::Square:
+            object = std::make_unique<Square>(&scene, std::move(own));
+            break;
+        default:
+            object = std::make_unique<Cylinder>(&scene, std::move(own), true);
+            break;
+    }
+    addObject(scene, std::move(object), transform);
+}
+
+void Parser::ParseCone(Scene& scene, Transform* transform, const Material& material) {
+    tokenizer.Expect(TokenKind::Cone);
+    tokenizer.Expect(TokenKind::LBrace);
+    double height = 1.0, bottomRadius = 1.0, topRadius = 0.0;
+    bool capped = true;
+    std::unique_ptr<Material> own;
+    for (;;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::Height:
+                height = ParseScalarAttribute();
+                break;
+            case TokenKind::BottomRadius:
+                bottomRadius = ParseScalarAttribute();
+                break;
+            case TokenKind::TopRadius:
+                topRadius = ParseScalarAttribute();
+                break;
+            case TokenKind::Capped:
+                capped = ParseBooleanAttribute();
+                break;
+            case TokenKind::Material:
+                own = ParseMaterialStatement(scene, material);
+                break;
+            case TokenKind::Name:
+                ParseNameAttribute();
+                break;
+            case TokenKind::RBrace: {
+                tokenizer.Expect(TokenKind::RBrace);
+                if (!own) {
+                    own = std::make_unique<Material>(material);
+                }
+                auto cone = std::make_unique<Cone>(&scene, std::move(own), height, bottomRadius,
+                                                   topRadius, capped);
+                addObject(scene, std::move(cone), transform);
+                return;
+            }
+            default:
+                SyntaxError("Expected: cone attributes");
+        }
+    }
+}

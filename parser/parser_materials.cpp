@@ -1,0 +1,112 @@
+// Material statements, bodies, channels and named materials.
+#include "parser/parser.h"
+#include "scene/scene.h"
+
+std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Material& base) {
+    tokenizer.Expect(TokenKind::Material);
+    tokenizer.Expect(TokenKind::Equals);
+    std::unique_ptr<Material> material = ParseMaterialBody(scene, base);
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return material;
+}
+
+std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material& base) {
+    // A name refers to the stored material; an unknown name is defined there and then as the
+    // default material.
+    if (tokenizer.Peek()->Kind == TokenKind::Ident) {
+        const std::string name = tokenizer.Get()->Ident();
+        auto [entry, added] = MaterialTable.try_emplace(name);
+        return std::make_unique<Material>(entry->second);
+    }
+
+    tokenizer.Expect(TokenKind::LBrace);
+    auto material = std::make_unique<Material>(base);
+    std::string name;
+    bool reflectiveSeen = false;
+    for (bool open = true; open;) {
+        switch (tokenizer.Peek()->Kind) {
+            case TokenKind::Emissive:
+                material->emissive = ParseColorChannel(scene);
+                break;
+            case TokenKind::Ambient:
+                material->ambient = ParseColorChannel(scene);
+                break;
+            case TokenKind::Specular:
+                // The reflective channel follows the specular one unless written out before.
+                material->specular = ParseColorChannel(scene);
+                if (!reflectiveSeen) {
+                    material->reflective = material->specular;
+                }
+                break;
+            case TokenKind::Reflective:
+                material->reflective = ParseColorChannel(scene);
+                reflectiveSeen = true;
+                break;
+            case TokenKind::Diffuse:
+                material->diffuse = ParseColorChannel(scene);
+                break;
+            case TokenKind::Transmissive:
+                material->transmissive = ParseColorChannel(scene);
+                break;
+            case TokenKind::Shininess:
+                material->shininess = ParseScalarChannel(scene);
+                break;
+            case TokenKind::Index:
+                material->index = ParseScalarChannel(scene);
+                break;
+            case TokenKind::Name:
+                // No "=" here, and the ";" is required.
+                tokenizer.Get();
+                name = ParseIdent();
+                tokenizer.Expect(TokenKind::Semicolon);
+                break;
+            case TokenKind::RBrace:
+                open = false;
+                break;
+            default:
+                SyntaxError("Expected: material attribute");
+        }
+    }
+    tokenizer.Get();  // the "}"
+
+    if (!name.empty()) {
+        if (MaterialTable.count(name) != 0) {
+            SyntaxError("Redefinition of material '" + name + "'.");
+        }
+        MaterialTable.emplace(name, *material);
+    }
+    return material;
+}
+
+// Colour channels take a texture map file name relative to the scene's directory.
+MaterialValue Parser::ParseColorChannel(Scene& scene) {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    if (tokenizer.CondGet(TokenKind::Map)) {
+        tokenizer.Expect(TokenKind::LParen);
+        const std::string fileName = ParseIdent();
+        tokenizer.Expect(TokenKind::RParen);
+        tokenizer.CondGet(TokenKind::Semicolon);
+        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(baseDirectory + "/" + fileName));
+    }
+    const Vec3 value = ParseVec3();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return MaterialValue(value);
+}
+
+// Scalar channels hold one number as (s, s, s); a texture map file name is used as written,
+// relative to the working directory.
+MaterialValue Parser::ParseScalarChannel(Scene& scene) {
+    tokenizer.Get();
+    tokenizer.Expect(TokenKind::Equals);
+    if (tokenizer.CondGet(TokenKind::Map)) {
+        tokenizer.Expect(TokenKind::LParen);
+        const std::string fileName = ParseIdent();
+        tokenizer.Expect(TokenKind::RParen);
+        tokenizer.CondGet(TokenKind::Semicolon);
+        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(fileName));
+    }
+    const double s = ParseScalar();
+    tokenizer.CondGet(TokenKind::Semicolon);
+    return MaterialValue(Vec3(s, s, s));
+}
