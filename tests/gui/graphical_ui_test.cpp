@@ -3,6 +3,7 @@
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
 #include "ui/graphical_ui.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -585,6 +586,18 @@ TEST_F(GraphicalUITest, JpegFilterAsksForTheQuality) {
     const std::string bytes = fileBytes(jpeg);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
+
+    // Read back: the same picture, up to the losses of JPEG.
+    const Image pixels = buffer();
+    std::optional<Image> back = readImage(jpeg);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->width, pixels.width);
+    ASSERT_EQ(back->height, pixels.height);
+    double difference = 0;
+    for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
+        difference += std::abs(back->pixels[i] - pixels.pixels[i]);
+    }
+    EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
 }
 
 TEST_F(GraphicalUITest, ClosingTheQualityWindowCancelsTheSave) {
@@ -642,6 +655,25 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     load("gui_scene.ray");
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
     EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+TEST_F(GraphicalUITest, ImageTooTallForAWindowIsRefused) {
+    load("aspect_two.ray");
+    set(ui->sizeSlider, 150);  // 150 x 75
+    load("very_tall.ray");     // aspect ratio 0.001: 150 x 150000
+    set(ui->sizeSlider, 160);
+    EXPECT_EQ(ui->imageWindow->w(), 150);
+    EXPECT_EQ(ui->imageWindow->h(), 75);
+    ModalCloser closer;
+    tracer->bufferReady = false;
+    press(ui->renderButton);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Cannot render an image 160 pixels wide with the camera's "
+                                    "aspect ratio 0.001000: its height must be 1 to 16384 pixels."),
+              std::string::npos)
+        << closer.closed[0];
+    EXPECT_FALSE(tracer->bufferReady);
+    EXPECT_FALSE(ui->isRendering());
 }
 
 TEST_F(GraphicalUITest, DebuggingDisplayShowsAndHidesItsWindow) {
