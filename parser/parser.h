@@ -45,6 +45,8 @@ private:
     Vec3 ParseVec3();
     Vec4 ParseVec4();
     std::vector<double> ParseScalarList();
+    template <class ReadValue>
+    auto ParseAttribute(ReadValue readValue);
     double ParseScalarAttribute();
     bool ParseBooleanAttribute();
     Vec3 ParseVec3Attribute();
@@ -56,6 +58,9 @@ private:
     std::unique_ptr<Light> ParsePointLight(Scene& scene);
     std::unique_ptr<Light> ParseDirectionalLight(Scene& scene);
     void ParseAmbientLight(Scene& scene);
+
+    // "{" or a keyword that starts a geometry block or a transform form.
+    static bool StartsTransformableElement(TokenKind kind);
 
     // Groups, transforms and geometry: objects hang from `transform` and inherit `material`.
     void ParseTransformableElement(Scene& scene, Transform* transform, const Material& material);

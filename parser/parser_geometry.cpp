@@ -39,6 +39,25 @@ void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transfor
 
 }  // namespace
 
+bool Parser::StartsTransformableElement(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::LBrace:
+        case TokenKind::Sphere:
+        case TokenKind::Box:
+        case TokenKind::Square:
+        case TokenKind::Cylinder:
+        case TokenKind::Cone:
+        case TokenKind::Trimesh:
+        case TokenKind::Translate:
+        case TokenKind::Scale:
+        case TokenKind::Rotate:
+        case TokenKind::Transform:
+            return true;
+        default:
+            return false;
+    }
+}
+
 void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
                                        const Material& material) {
     // Every level of groups and transform forms passes through here.
@@ -70,20 +89,12 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
     // inherited material; it ends with the group.
     std::unique_ptr<Material> own;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
-            case TokenKind::LBrace:
-            case TokenKind::Sphere:
-            case TokenKind::Box:
-            case TokenKind::Square:
-            case TokenKind::Cylinder:
-            case TokenKind::Cone:
-            case TokenKind::Trimesh:
-            case TokenKind::Translate:
-            case TokenKind::Scale:
-            case TokenKind::Rotate:
-            case TokenKind::Transform:
-                ParseTransformableElement(scene, transform, own ? *own : material);
-                break;
+        const TokenKind kind = tokenizer.Peek()->Kind;
+        if (StartsTransformableElement(kind)) {
+            ParseTransformableElement(scene, transform, own ? *own : material);
+            continue;
+        }
+        switch (kind) {
             case TokenKind::Material:
                 own = ParseMaterialStatement(scene, material);
                 break;

@@ -1,0 +1,713 @@
+// The windowed front end in real windows: every test builds the front end, shows its windows
+// on the X server of DISPLAY (run_with_xvfb.sh starts a private one) and drives the real
+// callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
+#include "ui/graphical_ui.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <regex>
+#include <string>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include "debugview/debugging_window.h"
+#include "scene/scene.h"
+#include "tests/gui/window_test_support.h"
+#include "tracer/ray_tracer.h"
+#include "ui/trace_gl_window.h"
+
+namespace {
+
+std::string dataPath(const std::string& name) {
+    return std::string(RAY_GUI_DATA_DIR) + "/" + name;
+}
+
+// Output files go to the working directory (the build's tests/gui folder under CTest), so the
+// screenshots can be looked at after a run.
+std::string outputPath(const std::string& name) {
+    return (std::filesystem::current_path() / name).string();
+}
+
+// Renders a scene with the batch front end and reads the PNG back. The file names are given
+// relative to the working directory: the batch renderer reads a leading "/" as an option.
+Image batchRender(const std::string& scene, const std::string& options, const std::string& name) {
+    const std::string out = outputPath(name);
+    std::filesystem::remove(out);
+    const std::string relativeScene = std::filesystem::relative(dataPath(scene)).string();
+    const std::string command = quoted(RAY_PROGRAM) + " " + options + " " + quoted(relativeScene) +
+                                " " + quoted(name) + " > /dev/null";
+    EXPECT_EQ(runCommand(command), 0) << command;
+    std::optional<Image> image = readImage(out);
+    EXPECT_TRUE(image.has_value()) << out;
+    return image ? std::move(*image) : Image{};
+}
+
+// Number of pixels whose colour differs between two images of the same size.
+int differingPixels(const Image& a, const Image& b) {
+    int count = 0;
+    for (int i = 0; i < a.width * a.height; ++i) {
+        if (std::memcmp(&a.pixels[i * 3], &b.pixels[i * 3], 3) != 0) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool isBlack(const unsigned char* rgb) {
+    return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
+}
+
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The first entry of the first quantisation table of a JPEG file (the DQT segment after the
+// FF DB marker), or -1. libjpeg's luminance table starts at 16 for quality 50, 2 for 95.
+int firstQuantisationValue(const std::string& jpeg) {
+    const size_t marker = jpeg.find("\xFF\xDB");
+    if (marker == std::string::npos || marker + 5 >= jpeg.size()) {
+        return -1;
+    }
+    return static_cast<unsigned char>(jpeg[marker + 5]);
+}
+
+void waitForXWindowSize(Fl_Window* window, int width, int height) {
+    int w = 0, h = 0;
+    EXPECT_TRUE(waitFor([&] {
+        serverSize(window, w, h);
+        return w == width && h == height;
+    })) << "window is "
+        << w << " x " << h << ", expected " << width << " x " << height;
+}
+
+// Calls `action` from the event loop once a render is running and its progress has shown in
+// the image window's title (that is, from inside the render's waiting loop).
+class DuringRender {
+  public:
+    DuringRender(GraphicalUI* ui, std::function<void()> action)
+        : ui(ui), action(std::move(action)) {
+        Fl::add_timeout(0.02, poll, this);
+    }
+    ~DuringRender() { Fl::remove_timeout(poll, this); }
+
+    std::string progressTitle;  // the image window's title when the action ran
+    bool ran = false;
+
+  private:
+    static void poll(void* data) {
+        auto* self = static_cast<DuringRender*>(data);
+        const char* title = self->ui->imageWindow->label();
+        if (self->ui->isRendering() && title && title[0] == '(') {
+            self->progressTitle = title;
+            self->ran = true;
+            self->action();
+            return;  // once
+        }
+        Fl::repeat_timeout(0.02, poll, data);
+    }
+
+    GraphicalUI* ui;
+    std::function<void()> action;
+};
+
+class GraphicalUITest : public ::testing::Test {
+  protected:
+    static inline GraphicalUI* ui = nullptr;
+    static inline RayTracer* tracer = nullptr;
+
+    // One front end per process, as in the program.
+    static void SetUpTestSuite() {
+        if (!ui) {
+            ui = new GraphicalUI();
+            traceUI = ui;
+            tracer = new RayTracer();
+            ui->setRayTracer(tracer);
+            Fl::visual(FL_DOUBLE | FL_INDEX);
+        }
+    }
+
+    void SetUp() override {
+        if (!ui->mainWindow->shown()) {
+            ui->mainWindow->show();
+        }
+        ASSERT_TRUE(waitFor([] { return isViewable(ui->mainWindow.get()); }));
+    }
+
+    static void set(Fl_Value_Slider* slider, double value) {
+        slider->value(value);
+        slider->do_callback();
+    }
+    static void set(Fl_Check_Button* button, bool value) {
+        button->value(value);
+        button->do_callback();
+    }
+    static void press(Fl_Button* button) { button->do_callback(); }
+    static void chooseMenu(const char* path) {
+        const Fl_Menu_Item* item = ui->menuBar->find_item(path);
+        ASSERT_NE(item, nullptr) << path;
+        item->do_callback(ui->menuBar);
+    }
+
+    static void load(const std::string& scene) {
+        ui->loadSceneFile(dataPath(scene));
+        ASSERT_TRUE(tracer->hasScene()) << scene;
+    }
+
+    // Renders with the Render button and waits until the image window shows the result.
+    static void render() {
+        press(ui->renderButton);
+        ASSERT_FALSE(ui->isRendering());
+        ASSERT_TRUE(waitFor([] { return isViewable(ui->imageWindow.get()); }));
+    }
+
+    static Image buffer() {
+        const unsigned char* pixels;
+        Image image;
+        tracer->getBuffer(pixels, image.width, image.height);
+        const size_t bytes = static_cast<size_t>(image.width) * image.height * 3;
+        image.pixels = std::make_unique<unsigned char[]>(bytes);
+        if (pixels) {
+            std::memcpy(image.pixels.get(), pixels, bytes);
+        }
+        return image;
+    }
+
+    static Image screenshot(const std::string& name) {
+        Image shot = captureWindow(ui->imageWindow.get());
+        writeImage(outputPath(name), shot.pixels.get(), shot.width, shot.height, ".png", 95);
+        return shot;
+    }
+
+    // True when the scene's ray log begins with the primary ray of pixel (i, j) of a
+    // width x height image.
+    static bool logStartsWithPrimaryRayOf(int i, int j, int width, int height) {
+        const auto& log = tracer->getScene()->rayLog;
+        if (log.empty()) {
+            return false;
+        }
+        Ray primary;
+        tracer->getScene()->camera.primaryRay(double(i) / width, double(j) / height, primary);
+        const Ray& logged = log.front().first;
+        return logged.kind == RayKind::Visibility && logged.direction.x == primary.direction.x &&
+               logged.direction.y == primary.direction.y &&
+               logged.direction.z == primary.direction.z;
+    }
+
+    static void click(int x, int y) {
+        const std::string id = xWindowId(ui->imageWindow.get());
+        ASSERT_EQ(runCommand("xdotool mousemove --sync --window " + id + " " + std::to_string(x) +
+                             " " + std::to_string(y) + " click 1"),
+                  0);
+    }
+};
+
+TEST_F(GraphicalUITest, ControlWindowHasItsWidgetsInPlace) {
+    int width, height;
+    serverSize(ui->mainWindow.get(), width, height);
+    EXPECT_EQ(width, 350);
+    EXPECT_EQ(height, 310);
+    EXPECT_EQ(ui->mainWindow->x(), 100);
+    EXPECT_EQ(ui->mainWindow->y(), 40);
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
+
+    struct Placed {
+        Fl_Widget* widget;
+        int x, y, w, h;
+        const char* label;
+    } placed[] = {
+        {ui->menuBar, 0, 0, 320, 25, nullptr},
+        {ui->depthSlider, 10, 30, 180, 20, "Depth"},
+        {ui->sizeSlider, 10, 55, 180, 20, "Size"},
+        {ui->threadsSlider, 10, 80, 180, 20, "Number of threads"},
+        {ui->antialiasButton, 0, 230, 180, 20, "Antialias Enabled"},
+        {ui->debugButton, 0, 280, 180, 20, "Debugging display"},
+        {ui->bspButton, 0, 255, 180, 20, "BSP Acceleration Enabled"},
+        {ui->renderButton, 240, 27, 70, 25, "&Render"},
+        {ui->stopButton, 240, 55, 70, 25, "&Stop"},
+    };
+    for (const Placed& p : placed) {
+        SCOPED_TRACE(p.label ? p.label : "menu bar");
+        EXPECT_EQ(p.widget->parent(), ui->mainWindow.get());
+        EXPECT_EQ(p.widget->x(), p.x);
+        EXPECT_EQ(p.widget->y(), p.y);
+        EXPECT_EQ(p.widget->w(), p.w);
+        EXPECT_EQ(p.widget->h(), p.h);
+        EXPECT_EQ(p.widget->user_data(), ui);
+        if (p.label) {
+            EXPECT_STREQ(p.widget->label(), p.label);
+        }
+    }
+
+    struct Slider {
+        Fl_Value_Slider* slider;
+        double minimum, maximum, value;
+    } sliders[] = {
+        {ui->depthSlider, 0, 10, 0}, {ui->sizeSlider, 64, 512, 150}, {ui->threadsSlider, 1, 40, 4}};
+    for (const Slider& s : sliders) {
+        SCOPED_TRACE(s.slider->label());
+        EXPECT_EQ(s.slider->type(), FL_HOR_NICE_SLIDER);
+        EXPECT_EQ(s.slider->labelfont(), 4);  // Courier
+        EXPECT_EQ(s.slider->labelsize(), 12);
+        EXPECT_EQ(s.slider->align(), FL_ALIGN_RIGHT);
+        EXPECT_EQ(s.slider->minimum(), s.minimum);
+        EXPECT_EQ(s.slider->maximum(), s.maximum);
+        EXPECT_EQ(s.slider->step(), 1);
+        EXPECT_EQ(s.slider->value(), s.value);
+    }
+    EXPECT_EQ(ui->antialiasButton->value(), 0);
+    EXPECT_EQ(ui->bspButton->value(), 1);
+    EXPECT_EQ(ui->debugButton->value(), 0);
+    EXPECT_EQ(ui->threadCount, 4);
+
+    struct Item {
+        const char* path;
+        int shortcut;
+    } items[] = {{"&File/&Load Scene...", FL_ALT + 'l'},
+                 {"&File/&Save Image...", FL_ALT + 's'},
+                 {"&File/&Exit", FL_ALT + 'e'},
+                 {"&Help/&About", FL_ALT + 'a'}};
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.path);
+        const Fl_Menu_Item* found = ui->menuBar->find_item(item.path);
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->shortcut(), item.shortcut);
+        EXPECT_EQ(found->user_data(), ui);
+    }
+
+    // The image window waits for the first render; the debugging window for its button.
+    EXPECT_FALSE(ui->imageWindow->shown());
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_EQ(ui->imageWindow->w(), 150);
+    EXPECT_EQ(ui->imageWindow->h(), 150);
+    EXPECT_FALSE(ui->debugWindow->window()->shown());
+}
+
+// Renders through the window with its controls and compares the screenshot of the image
+// window with the batch renderer's file for the same settings.
+struct RenderCase {
+    const char* name;
+    int size, depth;
+    bool antialias, bsp;
+    int threads;
+    const char* batchOptions;
+};
+
+void PrintTo(const RenderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenderMatchesBatch : public GraphicalUITest,
+                           public ::testing::WithParamInterface<RenderCase> {};
+
+TEST_P(RenderMatchesBatch, ScreenshotEqualsTheBatchImage) {
+    const RenderCase& c = GetParam();
+    load("gui_scene.ray");
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
+    set(ui->sizeSlider, c.size);
+    set(ui->depthSlider, c.depth);
+    set(ui->antialiasButton, c.antialias);
+    set(ui->bspButton, c.bsp);
+    set(ui->threadsSlider, c.threads);
+    render();
+
+    // The camera's aspect ratio is 1.5.
+    const int height = static_cast<int>(c.size / 1.5 + 0.5);
+    waitForXWindowSize(ui->imageWindow.get(), c.size, height);
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    const Image shot = screenshot(std::string("render_") + c.name + ".png");
+    const Image expected =
+        batchRender("gui_scene.ray", c.batchOptions, std::string("batch_") + c.name + ".png");
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    EXPECT_EQ(differingPixels(shot, expected), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RenderMatchesBatch,
+    ::testing::Values(RenderCase{"plain", 120, 0, false, true, 4, "-w 120"},
+                      RenderCase{"deep_antialiased", 100, 3, true, false, 7, "-w 100 -r 3 -a -B"}),
+    [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
+
+TEST_F(GraphicalUITest, StopPartWayLeavesTheTopBlackAndRestoresTheTitle) {
+    load("heavy_scene.ray");
+    set(ui->sizeSlider, 300);
+    set(ui->depthSlider, 10);
+    set(ui->antialiasButton, true);
+    set(ui->bspButton, false);
+    set(ui->threadsSlider, 1);
+    int rowsWhenStopped = 0;
+    bool renderReturnedAtOnce = false;
+    DuringRender during(ui, [&] {
+        // Render pressed during a render is ignored: the nested call returns at once.
+        press(ui->renderButton);
+        renderReturnedAtOnce = ui->isRendering();
+        press(ui->stopButton);
+        rowsWhenStopped = ui->nextRow;
+    });
+    render();
+
+    ASSERT_TRUE(during.ran);
+    EXPECT_TRUE(renderReturnedAtOnce);
+    EXPECT_TRUE(std::regex_match(during.progressTitle, std::regex(R"(\(\d+%\) Rendered Image)")))
+        << during.progressTitle;
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_FALSE(ui->stopRequested);
+    // Stopped: at most one more run was handed out after the stop.
+    EXPECT_LT(ui->nextRow, ui->renderHeight);
+    EXPECT_LE(ui->nextRow, rowsWhenStopped + 1);
+
+    const Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 300);
+    ASSERT_EQ(pixels.height, 200);
+    EXPECT_FALSE(isBlack(pixelAt(pixels, 0, 0)));
+    for (int i = 0; i < pixels.width; ++i) {
+        ASSERT_TRUE(isBlack(pixelAt(pixels, i, pixels.height - 1))) << "column " << i;
+    }
+    const Image shot = screenshot("stopped.png");
+    EXPECT_EQ(differingPixels(shot, pixels), 0);
+}
+
+TEST_F(GraphicalUITest, SizeDuringRenderStopsTheWorkersThenResizes) {
+    load("heavy_scene.ray");
+    set(ui->sizeSlider, 150);
+    set(ui->depthSlider, 10);
+    set(ui->antialiasButton, true);
+    set(ui->bspButton, false);
+    set(ui->threadsSlider, 3);
+    Image afterSize;
+    DuringRender during(ui, [&] {
+        set(ui->sizeSlider, 240);
+        // The workers have left: nothing writes the buffer from here on.
+        afterSize = buffer();
+    });
+    render();
+    ASSERT_TRUE(during.ran);
+
+    const Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 150);  // the old buffer stays until the next render or probe
+    ASSERT_EQ(pixels.height, 100);
+    EXPECT_EQ(differingPixels(afterSize, pixels), 0);
+    EXPECT_FALSE(tracer->bufferReady);
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+
+    // The window took the new size and shows the old picture from its lower-left corner on
+    // the grey background.
+    waitForXWindowSize(ui->imageWindow.get(), 240, 160);
+    const Image shot = screenshot("resized_during_render.png");
+    for (int j = 0; j < pixels.height; j += 7) {
+        for (int i = 0; i < pixels.width; i += 7) {
+            ASSERT_EQ(std::memcmp(pixelAt(shot, i, j), pixelAt(pixels, i, j), 3), 0)
+                << i << ", " << j;
+        }
+    }
+    for (const auto& [i, j] : {std::pair{239, 159}, {239, 0}, {0, 159}, {150, 100}}) {
+        const unsigned char* grey = pixelAt(shot, i, j);
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(grey[c], 0.7 * 255, 1) << i << ", " << j;
+        }
+    }
+}
+
+TEST_F(GraphicalUITest, SizeFollowsTheCameraAspectRatio) {
+    load("aspect_two.ray");
+    set(ui->sizeSlider, 300);
+    EXPECT_EQ(ui->size, 300);
+    EXPECT_EQ(ui->imageWindow->w(), 300);
+    EXPECT_EQ(ui->imageWindow->h(), 150);
+    render();
+    waitForXWindowSize(ui->imageWindow.get(), 300, 150);
+    set(ui->sizeSlider, 101);
+    waitForXWindowSize(ui->imageWindow.get(), 101, 51);  // 101 / 2 + 0.5 = 51
+}
+
+TEST_F(GraphicalUITest, ProbeRetracesThePixelUnderThePointer) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    render();
+    set(ui->sizeSlider, 150);  // window 150 x 100; the buffer is not ready for it
+    waitForXWindowSize(ui->imageWindow.get(), 150, 100);
+    ASSERT_FALSE(tracer->bufferReady);
+
+    tracer->getScene()->rayLog.clear();
+    testing::internal::CaptureStdout();
+    click(10, 10);
+    const bool probed = waitFor([] { return !tracer->getScene()->rayLog.empty(); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(probed);
+    EXPECT_EQ(out.rfind("Tracing ray at 10, 89\n", 0), 0u) << out;
+    EXPECT_NE(out.find("Debugging the Phong code (or lack thereof...)"), std::string::npos) << out;
+
+    // The first click after a size change clears the image to the window's size: only the
+    // probed pixel is drawn, with the colour the batch renderer gives it.
+    const Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 150);
+    ASSERT_EQ(pixels.height, 100);
+    const Image expected = batchRender("gui_scene.ray", "-w 150", "batch_probe.png");
+    for (int j = 0; j < pixels.height; ++j) {
+        for (int i = 0; i < pixels.width; ++i) {
+            if (i == 10 && j == 89) {
+                EXPECT_EQ(std::memcmp(pixelAt(pixels, i, j), pixelAt(expected, i, j), 3), 0);
+            } else {
+                ASSERT_TRUE(isBlack(pixelAt(pixels, i, j))) << i << ", " << j;
+            }
+        }
+    }
+    // The log holds the pixel's rays: first the primary ray through its lower-left corner.
+    EXPECT_TRUE(logStartsWithPrimaryRayOf(10, 89, 150, 100));
+    const Image shot = screenshot("probed.png");
+    EXPECT_EQ(std::memcmp(pixelAt(shot, 10, 89), pixelAt(expected, 10, 89), 3), 0);
+}
+
+TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 150);
+    render();
+    const std::string window = xWindowId(ui->imageWindow.get());
+    testing::internal::CaptureStdout();
+    // Press, then drag far past the right and bottom edges, then release; each step waits
+    // until the ray log shows the pixel it probes.
+    runCommand("xdotool mousemove --sync --window " + window + " 20 20 mousedown 1");
+    const bool pressed = waitFor([] { return logStartsWithPrimaryRayOf(20, 79, 150, 100); });
+    runCommand("xdotool mousemove --sync --window " + window + " 400 400");
+    const bool dragged = waitFor([] { return logStartsWithPrimaryRayOf(149, 0, 150, 100); });
+    runCommand("xdotool mouseup 1");
+    waitFor([] { return Fl::pushed() == nullptr; });
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dragged);
+    EXPECT_EQ(out.rfind("Tracing ray at 20, 79\n", 0), 0u) << out;
+    const std::string last = "Tracing ray at 149, 0\n";
+    EXPECT_NE(out.find(last), std::string::npos) << out;
+    EXPECT_EQ(out.find("Tracing ray at", out.find(last) + 1), std::string::npos) << out;
+}
+
+TEST_F(GraphicalUITest, ProbeDuringRenderIsIgnored) {
+    load("heavy_scene.ray");
+    set(ui->sizeSlider, 150);
+    set(ui->depthSlider, 10);
+    set(ui->antialiasButton, true);
+    set(ui->bspButton, false);
+    set(ui->threadsSlider, 1);
+    testing::internal::CaptureStdout();
+    bool pressed = false;
+    DuringRender during(ui, [&] {
+        // A real press on the image window; stop once the window has received it.
+        runCommand("xdotool mousemove --sync --window " + xWindowId(ui->imageWindow.get()) +
+                   " 5 5 mousedown 1");
+        pressed = waitFor([] { return Fl::pushed() == ui->imageWindow.get(); });
+        press(ui->stopButton);
+    });
+    render();
+    runCommand("xdotool mouseup 1");
+    waitFor([] { return Fl::pushed() == nullptr; });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(during.ran);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(out.find("Tracing ray at"), std::string::npos) << out;
+    EXPECT_TRUE(tracer->getScene()->rayLog.empty());
+}
+
+TEST_F(GraphicalUITest, SaveWritesTheFormatOfTheChosenFilter) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    render();
+    const Image pixels = buffer();
+
+    // PNG filter: a PNG file holding exactly the buffer.
+    const std::string png = outputPath("saved.png");
+    std::filesystem::remove(png);
+    ui->saveImageFile(png, 0);
+    EXPECT_EQ(fileBytes(png).substr(0, 4), "\x89PNG");
+    std::optional<Image> back = readImage(png);
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(differingPixels(*back, pixels), 0);
+
+    // "All Files": JPEG at quality 95 without asking, whatever the name says.
+    const std::string allFiles = outputPath("all_files.png");
+    std::filesystem::remove(allFiles);
+    {
+        ModalCloser closer;
+        ui->saveImageFile(allFiles, 2);
+        EXPECT_TRUE(closer.closed.empty());
+    }
+    const std::string allBytes = fileBytes(allFiles);
+    EXPECT_EQ(allBytes.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(firstQuantisationValue(allBytes), 2);  // quality 95
+}
+
+// The quality dialog, driven through the X server: the quality typed in reaches the file.
+TEST_F(GraphicalUITest, JpegFilterAsksForTheQuality) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    render();
+
+    const std::string jpeg = outputPath("quality_50.jpg");
+    std::filesystem::remove(jpeg);
+    std::string dialogTitle;
+    int dialogWidth = 0, dialogHeight = 0;
+    struct Driver {
+        std::function<void()> act;
+        static void poll(void* data) {
+            Fl_Window* dialog = Fl::modal();
+            if (dialog && dialog->shown() && isViewable(dialog)) {
+                static_cast<Driver*>(data)->act();
+                return;
+            }
+            Fl::repeat_timeout(0.02, poll, data);
+        }
+    } driver{[&] {
+        Fl_Window* dialog = Fl::modal();
+        dialogTitle = dialog->label();
+        serverSize(dialog, dialogWidth, dialogHeight);
+        const std::string id = xWindowId(dialog);
+        // Select the field's "95", type 50, press Ok.
+        runCommand("xdotool mousemove --sync --window " + id + " 100 40 click --repeat 2 1 " +
+                   "type --window " + id + " 50");
+        runCommand("xdotool mousemove --sync --window " + id + " 100 70 click 1");
+    }};
+    Fl::add_timeout(0.02, Driver::poll, &driver);
+    ui->saveImageFile(jpeg, 1);
+    Fl::remove_timeout(Driver::poll, &driver);
+
+    EXPECT_EQ(dialogTitle, "Enter JPEG quality setting");
+    EXPECT_EQ(dialogWidth, 200);
+    EXPECT_EQ(dialogHeight, 100);
+    const std::string bytes = fileBytes(jpeg);
+    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+    EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
+
+    // Read back: the same picture, up to the losses of JPEG.
+    const Image pixels = buffer();
+    std::optional<Image> back = readImage(jpeg);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->width, pixels.width);
+    ASSERT_EQ(back->height, pixels.height);
+    double difference = 0;
+    for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
+        difference += std::abs(back->pixels[i] - pixels.pixels[i]);
+    }
+    EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
+}
+
+TEST_F(GraphicalUITest, ClosingTheQualityWindowCancelsTheSave) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    render();
+    const std::string jpeg = outputPath("cancelled.jpg");
+    std::filesystem::remove(jpeg);
+    ModalCloser closer;
+    ui->saveImageFile(jpeg, 1);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_EQ(closer.closed[0], "Enter JPEG quality setting|Ok");
+    EXPECT_FALSE(std::filesystem::exists(jpeg));
+}
+
+TEST_F(GraphicalUITest, SaveReportsAFileThatCannotBeWritten) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    render();
+    ModalCloser closer;
+    ui->saveImageFile("/nonexistent-directory/x.png", 0);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Unable to write image file '/nonexistent-directory/x.png'."),
+              std::string::npos)
+        << closer.closed[0];
+}
+
+TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
+    load("gui_scene.ray");
+    ModalCloser closer;
+
+    // A file that cannot be opened: reported, titled not loaded, the old scene stays.
+    const std::string missing = dataPath("no_such_scene.ray");
+    ui->loadSceneFile(missing);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Error: couldn't read scene file " + missing),
+              std::string::npos)
+        << closer.closed[0];
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
+    EXPECT_TRUE(tracer->hasScene());
+
+    // A syntax error: reported, no scene left, and Render does nothing.
+    ui->loadSceneFile(dataPath("syntax_error.ray"));
+    ASSERT_EQ(closer.closed.size(), 2u);
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
+    EXPECT_FALSE(tracer->hasScene());
+    ui->imageWindow->hide();
+    tracer->bufferReady = false;
+    press(ui->renderButton);
+    EXPECT_FALSE(ui->imageWindow->shown());
+    EXPECT_FALSE(tracer->bufferReady);  // no buffer was sized
+
+    // Loading again works and marks the debugging view's image stale.
+    ui->debugWindow->imageStale = false;
+    load("gui_scene.ray");
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
+    EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+TEST_F(GraphicalUITest, ImageTooTallForAWindowIsRefused) {
+    load("aspect_two.ray");
+    set(ui->sizeSlider, 150);  // 150 x 75
+    load("very_tall.ray");     // aspect ratio 0.001: 150 x 150000
+    set(ui->sizeSlider, 160);
+    EXPECT_EQ(ui->imageWindow->w(), 150);
+    EXPECT_EQ(ui->imageWindow->h(), 75);
+    ModalCloser closer;
+    tracer->bufferReady = false;
+    press(ui->renderButton);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Cannot render an image 160 pixels wide with the camera's "
+                                    "aspect ratio 0.001000: its height must be 1 to 16384 pixels."),
+              std::string::npos)
+        << closer.closed[0];
+    EXPECT_FALSE(tracer->bufferReady);
+    EXPECT_FALSE(ui->isRendering());
+}
+
+TEST_F(GraphicalUITest, DebuggingDisplayShowsAndHidesItsWindow) {
+    set(ui->debugButton, true);
+    EXPECT_TRUE(ui->debugDisplay);
+    Fl_Window* window = ui->debugWindow->window();
+    ASSERT_TRUE(waitFor([&] { return isViewable(window); }));
+    EXPECT_STREQ(window->label(), "Debugging trace");
+    int width, height;
+    serverSize(window, width, height);
+    EXPECT_EQ(width, 386);
+    EXPECT_EQ(height, 395);
+    set(ui->debugButton, false);
+    EXPECT_FALSE(ui->debugDisplay);
+    EXPECT_TRUE(waitFor([&] { return !isViewable(window); }));
+}
+
+TEST_F(GraphicalUITest, ExitDuringRenderStopsItAndHidesEveryWindow) {
+    load("heavy_scene.ray");
+    set(ui->sizeSlider, 150);
+    set(ui->depthSlider, 10);
+    set(ui->antialiasButton, true);
+    set(ui->bspButton, false);
+    set(ui->threadsSlider, 2);
+    set(ui->debugButton, true);
+    DuringRender during(ui, [] { chooseMenu("&File/&Exit"); });
+    press(ui->renderButton);
+    ASSERT_TRUE(during.ran);
+    EXPECT_FALSE(ui->isRendering());
+    EXPECT_LT(ui->nextRow, ui->renderHeight);
+    EXPECT_FALSE(ui->imageWindow->shown());
+    EXPECT_FALSE(ui->mainWindow->shown());
+    EXPECT_FALSE(ui->debugWindow->window()->shown());
+    EXPECT_FALSE(Fl::first_window());  // the event loop of run() ends here
+}
+
+}  // namespace

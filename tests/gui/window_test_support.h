@@ -1,0 +1,57 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/image_io.h"
+
+class Fl_Window;
+
+// Helpers for tests that drive real windows on the X server named by DISPLAY.
+
+// Handles events until condition() holds or the time limit passes; true when it held.
+bool waitFor(const std::function<bool()>& condition, double seconds = 20);
+
+// The X window id of a shown window, in decimal, for xdotool's --window.
+std::string xWindowId(Fl_Window* window);
+
+// True when the window is mapped and viewable on the X server.
+bool isViewable(Fl_Window* window);
+
+// The window's client size as the X server has it.
+void serverSize(Fl_Window* window, int& width, int& height);
+
+// The window's pixels as the X server holds them, in the program's layout (rows bottom
+// first), after every pending drawing has been flushed. The window must be unobscured.
+Image captureWindow(Fl_Window* window);
+
+// The RGB bytes of pixel (column, row), row 0 at the bottom.
+const unsigned char* pixelAt(const Image& image, int column, int row);
+
+// Runs a shell command; its exit status.
+int runCommand(const std::string& command);
+
+// A shell-quoted argument.
+std::string quoted(const std::string& text);
+
+// Asks the window to close the way a window manager does (WM_DELETE_WINDOW).
+void closeLikeAWindowManager(Fl_Window* window);
+
+// Answers the modal windows that the code under test opens (alert boxes, the quality
+// dialog): each time one is showing, its widget labels are recorded and it is closed like a
+// window manager closes it. Active while it exists.
+class ModalCloser {
+  public:
+    ModalCloser();
+    ~ModalCloser();
+    ModalCloser(const ModalCloser&) = delete;
+    ModalCloser& operator=(const ModalCloser&) = delete;
+
+    // Labels of every modal window closed so far, one entry per window, joined by "|".
+    std::vector<std::string> closed;
+
+  private:
+    static void poll(void* self);
+    unsigned long closing = 0;  // the X window last asked to close
+};

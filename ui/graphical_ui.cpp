@@ -1,0 +1,337 @@
+#include "ui/graphical_ui.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Button.H>
+#include <FL/Fl_Check_Button.H>
+#include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Native_File_Chooser.H>
+#include <FL/Fl_Value_Slider.H>
+#include <FL/Fl_Window.H>
+#include <FL/fl_ask.H>
+
+#include "debugview/debugging_window.h"
+#include "tracer/ray_tracer.h"
+#include "ui/image_window_size.h"
+#include "ui/jpeg_quality_window.h"
+#include "ui/render_workers.h"
+#include "ui/save_choice.h"
+#include "ui/thread_pool.h"
+#include "ui/trace_gl_window.h"
+#include "ui/window_titles.h"
+
+namespace {
+
+constexpr int DefaultThreadCount = 4;
+// Length of one waiting tick of the render loop: progress title and event handling.
+constexpr int RenderTickMilliseconds = 500;
+// How long stopAndWait waits for the stopping workers between two looks at the events.
+constexpr int StopWaitSliceMilliseconds = 10;
+
+GraphicalUI* self(void* ui) {
+    return static_cast<GraphicalUI*>(ui);
+}
+
+Fl_Menu_Item menuItem(const char* text, int shortcut, Fl_Callback* callback, void* data,
+                      int flags) {
+    Fl_Menu_Item item{};
+    item.text = text;
+    item.shortcut_ = shortcut;
+    item.callback_ = callback;
+    item.user_data_ = data;
+    item.flags = flags;
+    return item;
+}
+
+Fl_Value_Slider* makeSlider(int y, const char* label, double minimum, double maximum, double value,
+                            Fl_Callback* callback, void* ui) {
+    auto* slider = new Fl_Value_Slider(10, y, 180, 20, label);
+    slider->user_data(ui);
+    slider->type(FL_HOR_NICE_SLIDER);
+    slider->labelfont(FL_COURIER);
+    slider->labelsize(12);
+    slider->align(FL_ALIGN_RIGHT);
+    slider->minimum(minimum);
+    slider->maximum(maximum);
+    slider->step(1);
+    slider->value(value);
+    slider->callback(callback);
+    return slider;
+}
+
+Fl_Check_Button* makeCheckButton(int y, const char* label, bool value, Fl_Callback* callback,
+                                 void* ui) {
+    auto* button = new Fl_Check_Button(0, y, 180, 20, label);
+    button->user_data(ui);
+    button->value(value);
+    button->callback(callback);
+    return button;
+}
+
+Fl_Button* makeButton(int y, const char* label, Fl_Callback* callback, void* ui) {
+    auto* button = new Fl_Button(240, y, 70, 25, label);
+    button->user_data(ui);
+    button->callback(callback);
+    return button;
+}
+
+}  // namespace
+
+GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
+    // Control window and its widgets, in this order.
+    mainWindow = std::make_unique<Fl_Window>(100, 40, 350, 310, "Ray <Not Loaded>");
+    mainWindow->user_data(this);
+    mainWindow->callback(onExit);
+
+    menuItems[0] = menuItem("&File", 0, nullptr, nullptr, FL_SUBMENU);
+    menuItems[1] = menuItem("&Load Scene...", FL_ALT + 'l', onLoadScene, this, 0);
+    menuItems[2] = menuItem("&Save Image...", FL_ALT + 's', onSaveImage, this, 0);
+    menuItems[3] = menuItem("&Exit", FL_ALT + 'e', onExit, this, 0);
+    menuItems[4] = Fl_Menu_Item{};
+    menuItems[5] = menuItem("&Help", 0, nullptr, nullptr, FL_SUBMENU);
+    menuItems[6] = menuItem("&About", FL_ALT + 'a', onAbout, this, 0);
+    menuItems[7] = Fl_Menu_Item{};
+    menuItems[8] = Fl_Menu_Item{};
+    menuBar = new Fl_Menu_Bar(0, 0, 320, 25);
+    menuBar->user_data(this);
+    menuBar->menu(menuItems);
+
+    depthSlider = makeSlider(30, "Depth", 0, 10, depth, onDepth, this);
+    sizeSlider = makeSlider(55, "Size", 64, 512, size, onSize, this);
+    threadsSlider = makeSlider(80, "Number of threads", 1, 40, threadCount, onThreads, this);
+    antialiasButton = makeCheckButton(230, "Antialias Enabled", false, onAntialias, this);
+    debugButton = makeCheckButton(280, "Debugging display", debugDisplay, onDebugDisplay, this);
+    bspButton = makeCheckButton(255, "BSP Acceleration Enabled", useBsp, onBsp, this);
+    renderButton = makeButton(27, "&Render", onRender, this);
+    stopButton = makeButton(55, "&Stop", onStop, this);
+    mainWindow->end();
+
+    // The image window, shown by the first render, and the hidden debugging window.
+    imageWindow = std::make_unique<TraceGLWindow>(100, 150, size, size, "Rendered Image");
+    imageWindow->user_data(this);
+    debugWindow = std::make_unique<DebuggingWindow>();
+    debugWindow->window()->user_data(this);
+    imageWindow->setDebuggingWindow(debugWindow.get());
+    imageStale = &debugWindow->imageStale;
+}
+
+GraphicalUI::~GraphicalUI() = default;
+
+int GraphicalUI::run() {
+    Fl::visual(FL_DOUBLE | FL_INDEX);
+    mainWindow->show();
+    return Fl::run();
+}
+
+void GraphicalUI::alert(const std::string& message) {
+    fl_alert("%s", message.c_str());
+}
+
+void GraphicalUI::setRayTracer(RayTracer* tracer) {
+    TraceUI::setRayTracer(tracer);
+    imageWindow->setRayTracer(tracer);
+    debugWindow->setRayTracer(tracer);
+}
+
+std::string GraphicalUI::choosePath(int type, const char* filter, const char* title) {
+    if (!fileChooser) {
+        fileChooser = std::make_unique<Fl_Native_File_Chooser>();
+    }
+    fileChooser->type(type);
+    fileChooser->filter(filter);
+    fileChooser->title(title);
+    // 0: a file was chosen; 1: cancelled; -1: the dialog failed.
+    if (fileChooser->show() != 0) {
+        return {};
+    }
+    const char* path = fileChooser->filename();
+    return path ? path : "";
+}
+
+// ---- File menu ----
+
+void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
+    const std::string path = self(ui)->choosePath(
+        Fl_Native_File_Chooser::BROWSE_FILE, "Scene Description File (*.ray)\t*.ray", "Open Scene");
+    if (!path.empty()) {
+        self(ui)->loadSceneFile(path);
+    }
+}
+
+void GraphicalUI::loadSceneFile(const std::string& path) {
+    stopAndWait();  // no worker may use the scene about to be replaced
+    const bool loaded = rayTracer->loadScene(path);
+    mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
+    debugWindow->imageStale = true;
+    debugWindow->redrawView();
+}
+
+void GraphicalUI::onSaveImage(Fl_Widget*, void* ui) {
+    const std::string path = self(ui)->choosePath(
+        Fl_Native_File_Chooser::BROWSE_SAVE_FILE,
+        "PNG Image File (*.png)\t*.png\nJPEG Image File (*.jpg)\t*.jpg", "Save Image");
+    if (!path.empty()) {
+        self(ui)->saveImageFile(path, self(ui)->fileChooser->filter_value());
+    }
+}
+
+// Not stopped for saving: a save during a render writes the pixels finished so far.
+void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
+    const SaveChoice choice = saveChoiceFor(filterIndex);
+    int quality = DefaultJpegQuality;
+    if (choice.askQuality) {
+        Dialog2 dialog;
+        const std::optional<int> chosen = dialog.promptJpegQuality();
+        if (!chosen) {
+            return;  // the quality window was closed: no save
+        }
+        quality = *chosen;
+    }
+    if (!imageWindow->saveImage(path, choice.extension, quality)) {
+        alert("Unable to write image file '" + path + "'.");
+    }
+}
+
+void GraphicalUI::onExit(Fl_Widget*, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->stopAndWait();
+    gui->imageWindow->hide();
+    gui->mainWindow->hide();
+    gui->debugWindow->hide();
+}
+
+void GraphicalUI::onAbout(Fl_Widget*, void*) {
+    fl_message("%s",
+               "Ray: a recursive ray tracer.\nLoad a scene, render it, click a pixel to "
+               "retrace it.");
+}
+
+// ---- Settings: read by the workers from their next pixel on, without stopping ----
+
+void GraphicalUI::onDepth(Fl_Widget* slider, void* ui) {
+    self(ui)->depth = static_cast<int>(static_cast<Fl_Value_Slider*>(slider)->value());
+}
+
+void GraphicalUI::onThreads(Fl_Widget* slider, void* ui) {
+    self(ui)->threadCount = static_cast<int>(static_cast<Fl_Value_Slider*>(slider)->value());
+}
+
+void GraphicalUI::onAntialias(Fl_Widget* button, void* ui) {
+    self(ui)->antialias = static_cast<Fl_Check_Button*>(button)->value() != 0;
+}
+
+void GraphicalUI::onBsp(Fl_Widget* button, void* ui) {
+    self(ui)->useBsp = static_cast<Fl_Check_Button*>(button)->value() != 0;
+}
+
+void GraphicalUI::onDebugDisplay(Fl_Widget* button, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->debugDisplay = static_cast<Fl_Check_Button*>(button)->value() != 0;
+    if (gui->debugDisplay) {
+        gui->debugWindow->show();
+    } else {
+        gui->debugWindow->hide();
+    }
+}
+
+// The buffer keeps its old size (and stays on screen) until the next render or probe.
+void GraphicalUI::onSize(Fl_Widget* slider, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->stopAndWait();
+    gui->size = static_cast<int>(static_cast<Fl_Value_Slider*>(slider)->value());
+    const int height = gui->imageHeightFor(gui->size);
+    // A size the window cannot take leaves it as it is; Render reports it.
+    if (fitsImageWindow(gui->size, height)) {
+        gui->imageWindow->resizeWindow(gui->size, height);
+    }
+    gui->rayTracer->bufferReady = false;
+}
+
+// ---- Rendering ----
+
+void GraphicalUI::onRender(Fl_Widget*, void* ui) {
+    self(ui)->render();
+}
+
+void GraphicalUI::onStop(Fl_Widget*, void* ui) {
+    self(ui)->stopRequested = true;
+}
+
+void GraphicalUI::render() {
+    // Render pressed while a render is running (or being set up) is ignored: this call would
+    // run nested inside the running render's loop.
+    if (renderBusy || !rayTracer->hasScene()) {
+        return;
+    }
+    const int width = size;
+    const int height = imageHeightFor(width);
+    if (!fitsImageWindow(width, height)) {
+        alert("Cannot render an image " + std::to_string(width) +
+              " pixels wide with the camera's aspect ratio " +
+              std::to_string(rayTracer->aspectRatio()) + ": its height must be 1 to " +
+              std::to_string(MaxImageWindowSide) + " pixels.");
+        return;
+    }
+    renderBusy = true;
+
+    // Set up: a black image of the right size on screen before tracing starts.
+    renderWidth = width;
+    renderHeight = height;
+    imageWindow->resizeWindow(renderWidth, renderHeight);
+    imageWindow->show();
+    rayTracer->resizeBuffer(renderWidth, renderHeight);
+    const std::string title = imageWindow->label() ? imageWindow->label() : "";
+    imageWindow->redraw();
+    Fl::check();
+    Fl::flush();
+
+    renderDone = false;
+    stopRequested = false;
+    nextColumn = 0;
+    nextRow = 0;
+    rayTracer->beginRender();
+    rendering = true;
+    {
+        ThreadPool pool;
+        activePool = &pool;
+        for (int t = 0; t < threadCount; ++t) {
+            pool.addThread(graphicalWorker, this);
+        }
+        // Ticks of 500 ms (the pool's wait reads a clock and returns early only when the
+        // workers have all ended); other callbacks run from refreshWhileRendering.
+        while (!pool.waitAll(RenderTickMilliseconds)) {
+            refreshWhileRendering();
+            const int percent = renderProgressPercent(nextRow, renderHeight);
+            imageWindow->copy_label(progressTitle(percent, title).c_str());
+        }
+        rendering = false;
+        activePool = nullptr;
+    }
+    renderDone = true;
+    stopRequested = false;
+
+    imageWindow->redraw();
+    imageWindow->copy_label(title.c_str());
+    renderBusy = false;
+}
+
+void GraphicalUI::refreshWhileRendering() {
+    if (Fl::ready()) {
+        imageWindow->redraw();
+        Fl::check();
+        if (Fl::damage()) {
+            Fl::flush();
+        }
+    }
+}
+
+void GraphicalUI::stopAndWait() {
+    stopRequested = true;
+    if (renderDone || !activePool) {
+        return;
+    }
+    // Wait for the workers, not for the render loop: this runs nested inside that loop, which
+    // cannot finish before we return. They stop within one pixel.
+    while (!activePool->waitAll(StopWaitSliceMilliseconds)) {
+        Fl::check();
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <FL/Fl_Menu_Item.H>
+
+#include "ui/trace_ui.h"
+
+class DebuggingWindow;
+class Fl_Button;
+class Fl_Check_Button;
+class Fl_Menu_Bar;
+class Fl_Native_File_Chooser;
+class Fl_Value_Slider;
+class Fl_Widget;
+class Fl_Window;
+class ThreadPool;
+class TraceGLWindow;
+
+// The windowed front end: a control window with a menu bar, sliders, check buttons and Render
+// and Stop; the rendered image in a TraceGLWindow; the debugging window, shown on demand.
+//
+// A render runs inside the Render callback, which handles events in 500 ms ticks while the
+// workers trace, so every other callback may run nested inside a render. Callbacks that
+// replace or resize what the workers read stop the render first (stopAndWait). Workers never
+// touch widgets: only this thread draws.
+class GraphicalUI : public TraceUI {
+  public:
+    GraphicalUI();
+    ~GraphicalUI();
+
+    // Asks for a double-buffered visual, shows the control window and runs the event loop
+    // until no window is shown.
+    int run() override;
+    // A modal alert box with the message.
+    void alert(const std::string& message) override;
+    // Also hands the tracer to the image window and the debugging window.
+    void setRayTracer(RayTracer* tracer) override;
+
+    // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
+    // for saving, the filter index) has been chosen.
+    void loadSceneFile(const std::string& path);
+    void saveImageFile(const std::string& path, int filterIndex);
+
+    // Asks the running render to stop and returns once its workers have all ended, handling
+    // events meanwhile. Returns at once when no render runs.
+    void stopAndWait();
+
+    bool isRendering() const { return !renderDone; }
+
+    // Widgets; the control window owns the ones inside it.
+    std::unique_ptr<Fl_Window> mainWindow;
+    Fl_Menu_Bar* menuBar;
+    Fl_Value_Slider* depthSlider;
+    Fl_Value_Slider* sizeSlider;
+    Fl_Value_Slider* threadsSlider;
+    Fl_Check_Button* antialiasButton;
+    Fl_Check_Button* debugButton;
+    Fl_Check_Button* bspButton;
+    Fl_Button* renderButton;
+    Fl_Button* stopButton;
+    std::unique_ptr<TraceGLWindow> imageWindow;
+    std::unique_ptr<DebuggingWindow> debugWindow;
+    // Made on first use and kept, so that it remembers the last chosen filter.
+    std::unique_ptr<Fl_Native_File_Chooser> fileChooser;
+
+  private:
+    static void onLoadScene(Fl_Widget*, void* ui);
+    static void onSaveImage(Fl_Widget*, void* ui);
+    static void onExit(Fl_Widget*, void* ui);
+    static void onAbout(Fl_Widget*, void* ui);
+    static void onDepth(Fl_Widget*, void* ui);
+    static void onSize(Fl_Widget*, void* ui);
+    static void onThreads(Fl_Widget*, void* ui);
+    static void onAntialias(Fl_Widget*, void* ui);
+    static void onBsp(Fl_Widget*, void* ui);
+    static void onDebugDisplay(Fl_Widget*, void* ui);
+    static void onRender(Fl_Widget*, void* ui);
+    static void onStop(Fl_Widget*, void* ui);
+
+    void render();
+    void refreshWhileRendering();
+    // The chooser's path, or an empty string when the user cancelled or the dialog failed.
+    std::string choosePath(int type, const char* filter, const char* title);
+
+    Fl_Menu_Item menuItems[9];
+    bool renderDone = true;            // no render loop is running
+    bool renderBusy = false;           // render() is on the stack (set-up included)
+    ThreadPool* activePool = nullptr;  // the running render's workers, for stopAndWait
+};

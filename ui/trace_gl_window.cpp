@@ -1,0 +1,106 @@
+#include "ui/trace_gl_window.h"
+
+#include <iostream>
+
+#include <FL/Fl.H>
+#include <FL/gl.h>
+
+#include "debugview/debugging_window.h"
+#include "scene/material.h"
+#include "tracer/ray_tracer.h"
+#include "ui/image_io.h"
+#include "ui/probe_position.h"
+#include "ui/trace_ui.h"
+
+TraceGLWindow::TraceGLWindow(int x, int y, int width, int height, const char* title)
+    : Fl_Gl_Window(x, y, width, height, title), windowWidth(width), windowHeight(height) {
+    size_range(width, height, width, height);
+    end();
+}
+
+void TraceGLWindow::resizeWindow(int width, int height) {
+    resize(x(), y(), width, height);
+    size_range(width, height, width, height);
+    windowWidth = w();
+    windowHeight = h();
+}
+
+bool TraceGLWindow::saveImage(const std::string& path, const std::string& extension, int quality) {
+    const unsigned char* pixels;
+    rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
+    if (!pixels) {
+        return true;  // nothing rendered yet: nothing to write
+    }
+    return writeImage(path, pixels, bufferWidth, bufferHeight, extension, quality);
+}
+
+void TraceGLWindow::draw() {
+    if (!valid()) {
+        // New or resized context: grey background, one unit per pixel, origin bottom-left.
+        glClearColor(0.7f, 0.7f, 0.7f, 1.0f);
+        glDisable(GL_DEPTH_TEST);
+        ortho();
+        windowWidth = w();
+        windowHeight = h();
+    }
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    const unsigned char* pixels = nullptr;
+    if (rayTracer) {
+        rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
+    }
+    if (pixels) {
+        // Rows are stored bottom first, which is the order glDrawPixels fills upwards in.
+        glRasterPos2i(0, 0);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, bufferWidth);
+        glDrawBuffer(GL_BACK);
+        glDrawPixels(bufferWidth, bufferHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+    }
+    glFlush();
+}
+
+int TraceGLWindow::handle(int event) {
+    if (event == FL_PUSH || event == FL_DRAG) {
+        probe(Fl::event_x(), Fl::event_y());
+        return 1;
+    }
+    // Everything else counts as handled; the base class still shows and hides the window.
+    Fl_Gl_Window::handle(event);
+    return 1;
+}
+
+void TraceGLWindow::probe(int x, int y) {
+    const ProbePixel pixel = probePixelAt(x, y, windowWidth, windowHeight);
+    if (!rayTracer) {
+        return;
+    }
+    // During a render the workers own the buffer and the corner cache: a probe could trace
+    // the very pixel a worker is tracing, so it is ignored until the render has finished.
+    if (traceUI && traceUI->rendering) {
+        return;
+    }
+    std::cout << "Tracing ray at " << pixel.column << ", " << pixel.row << std::endl;
+
+    // The image size changed since the last render: start over with a black buffer of the
+    // window's size.
+    if (!rayTracer->bufferReady) {
+        rayTracer->resizeBuffer(windowWidth, windowHeight);
+    }
+    // Never trace outside the buffer, whatever size the window ended up with.
+    const unsigned char* pixels;
+    rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
+    if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
+        probeTracing = true;
+        rayTracer->tracePixel(pixel.column, pixel.row);
+        if (debugWindow) {
+            debugWindow->redrawView();
+        }
+        probeTracing = false;
+    }
+
+    redraw();
+    if (Fl::damage()) {
+        Fl::flush();
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+
+#include <FL/Fl_Gl_Window.H>
+
+class DebuggingWindow;
+class RayTracer;
+
+// The window that shows the tracer's pixel buffer and serves as the ray probe: pressing or
+// dragging the mouse over it traces the pixel under the pointer once more, so that the scene's
+// ray log holds that pixel's rays for the debugging view.
+class TraceGLWindow : public Fl_Gl_Window {
+  public:
+    // The window's size is fixed to exactly width x height.
+    TraceGLWindow(int x, int y, int width, int height, const char* title);
+
+    void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
+    // The debugging window to redraw after each probe; may stay null.
+    void setDebuggingWindow(DebuggingWindow* window) { debugWindow = window; }
+
+    // Resizes the client area at the current position and fixes the size there again.
+    void resizeWindow(int width, int height);
+    // Writes the tracer's buffer, if there is one (see writeImage). False when a buffer
+    // exists but could not be written.
+    bool saveImage(const std::string& path, const std::string& extension, int quality);
+
+    // Retraces the pixel under window position (x, y) (from the top-left, clamped to the
+    // window) with the probe diagnostics on, then redraws. Ignored while a render runs.
+    void probe(int x, int y);
+
+    void draw() override;
+    int handle(int event) override;
+
+    int windowWidth;
+    int windowHeight;
+
+  private:
+    RayTracer* rayTracer = nullptr;          // not owned
+    DebuggingWindow* debugWindow = nullptr;  // not owned
+    int bufferWidth = 0;                     // from the last getBuffer
+    int bufferHeight = 0;
+};

@@ -1,0 +1,25 @@
+#include "ui/window_titles.h"
+
+#include <cstdio>
+
+std::string controlWindowTitle(const std::string& scenePath, bool loaded) {
+    if (!loaded) {
+        return "Ray <Not Loaded>";
+    }
+    const size_t slash = scenePath.find_last_of('/');
+    const std::string name = slash == std::string::npos ? scenePath : scenePath.substr(slash + 1);
+    return "Ray <" + name + ">";
+}
+
+int renderProgressPercent(int nextRow, int renderHeight) {
+    if (renderHeight <= 0) {
+        return 0;
+    }
+    return static_cast<int>(static_cast<double>(nextRow) / renderHeight * 100);
+}
+
+std::string progressTitle(int percent, const std::string& title) {
+    char prefix[32];
+    std::snprintf(prefix, sizeof prefix, "(%d%%) ", percent);
+    return prefix + title;
+}
