@@ -158,6 +158,9 @@ void sceneQuery(benchmark::State& state) {
     state.SetLabel(ui.useBsp ? "bsp on" : "bsp off");
 }
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
+// Queries write nothing shared, so two threads should each keep one thread's rate; a drop
+// shows what the machine itself (shared caches, clock) costs.
+BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2)->UseRealTime();
 
 void bspBuild(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
