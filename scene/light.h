@@ -6,7 +6,7 @@
 // A light source. Shading asks each light, in order: directionTo, shadowFactor, colorAt,
 // distanceFactor.
 class Light : public SceneElement {
-public:
+  public:
     Vec3 color;
 
     Light(Scene* s, const Vec3& c) : SceneElement(s), color(c) {}
@@ -24,7 +24,7 @@ public:
 };
 
 class PointLight : public Light {
-public:
+  public:
     Vec3 position;
     float constantCoeff, linearCoeff, quadraticCoeff;
 
@@ -42,10 +42,14 @@ public:
     double distanceFactor(const Vec3& P) const override;
     Vec3 colorAt(const Vec3&) const override { return color; }
     Vec3 directionTo(const Vec3& P) const override { return normalize(position - P); }
+    // A sun symbol at the light that always faces the viewer.
+    void drawMarker() const override;
+    // A positional OpenGL light with this light's colour and attenuation.
+    void applyToGL(unsigned int glLightId) const override;
 };
 
 class DirectionalLight : public Light {
-public:
+  public:
     Vec3 direction;  // the way the light travels, unit length
 
     DirectionalLight(Scene* s, const Vec3& dir, const Vec3& c)
@@ -56,4 +60,8 @@ public:
     double distanceFactor(const Vec3&) const override { return 1.0; }
     Vec3 colorAt(const Vec3&) const override { return color; }
     Vec3 directionTo(const Vec3&) const override { return -direction; }
+    // Four arrows upstream of the origin, pointing the way the light travels.
+    void drawMarker() const override;
+    // A directional OpenGL light with this light's colour.
+    void applyToGL(unsigned int glLightId) const override;
 };

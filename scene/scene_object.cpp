@@ -24,8 +24,3 @@ bool SceneObject::intersect(const Ray& ray, Intersection& isect) const {
     isect.t /= length;
     return true;
 }
-
-// The debugging view draws geometry; until it exists, nothing is drawn.
-void Geometry::draw(int, bool) const {}
-void Geometry::drawLocal(int, bool) const {}
-void SceneObject::draw(int, bool) const {}
