@@ -6,7 +6,7 @@
 // A light source. Shading asks each light, in order: directionTo, shadowFactor, colorAt,
 // distanceFactor.
 class Light : public SceneElement {
-  public:
+public:
     Vec3 color;
 
     Light(Scene* s, const Vec3& c) : SceneElement(s), color(c) {}
@@ -24,7 +24,7 @@ class Light : public SceneElement {
 };
 
 class PointLight : public Light {
-  public:
+public:
     Vec3 position;
     float constantCoeff, linearCoeff, quadraticCoeff;
 
@@ -49,7 +49,7 @@ class PointLight : public Light {
 };
 
 class DirectionalLight : public Light {
-  public:
+public:
     Vec3 direction;  // the way the light travels, unit length
 
     DirectionalLight(Scene* s, const Vec3& dir, const Vec3& c)
