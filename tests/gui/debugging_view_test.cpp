@@ -2,8 +2,10 @@
 // switch on the X server of DISPLAY (run_with_xvfb.sh starts a private one), driven through
 // its menu, the mouse (xdotool) and the front end's render and probe, and checked on
 // screenshots of the view.
-#include "debugview/debugging_window.h"
+#include "debugview/debugging_view.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,7 +18,7 @@
 #include <GL/glu.h>
 #include <gtest/gtest.h>
 
-#include "debugview/debugging_view.h"
+#include "debugview/debugging_window.h"
 #include "scene/scene.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
@@ -110,10 +112,10 @@ class DebuggingViewTest : public ::testing::Test {
         ASSERT_TRUE(waitFor([] { return isViewable(ui->mainWindow.get()); }));
     }
 
-    // Tests share the process's one window: put its menu back as it was built.
+    // Tests share the process's one window: put its menu and camera back as they were built.
     void TearDown() override {
-        for (const char* path : {"Shading/Normal", "Shading/Quality/Medium",
-                                 "Lighting/Default lighting"}) {
+        for (const char* path :
+             {"Shading/Normal", "Shading/Quality/Medium", "Lighting/Default lighting"}) {
             choose(path);
         }
         Fl_Menu_Bar* menu = debugWindow()->menu();
@@ -124,6 +126,7 @@ class DebuggingViewTest : public ::testing::Test {
             }
         }
         setDebugDisplay(false);
+        view()->orbit->reset();
     }
 
     static DebuggingWindow* debugWindow() { return ui->debugWindow.get(); }
@@ -136,6 +139,9 @@ class DebuggingViewTest : public ::testing::Test {
 
     // Opens the debugging window with the front end's switch and waits until the view is up.
     static void openDebugWindow() {
+        // Clear of the control and image windows: screenshots need an unobscured window and
+        // the pointer must reach the view.
+        debugWindow()->window()->position(620, 360);
         setDebugDisplay(true);
         // A newly mapped window draws once its first expose event has been handled.
         ASSERT_TRUE(waitFor([] { return isViewable(view()) && view()->valid(); }));
@@ -249,8 +255,8 @@ TEST_F(DebuggingViewTest, OpensFromTheSwitchWithItsMenuAndView) {
         SCOPED_TRACE(item.path);
         const Fl_Menu_Item* found = menu->find_item(item.path);
         ASSERT_NE(found, nullptr);
-        EXPECT_TRUE(item.kind == FL_MENU_RADIO ? found->radio() : found->checkbox() &&
-                                                                      !found->radio());
+        EXPECT_TRUE(item.kind == FL_MENU_RADIO ? found->radio()
+                                               : found->checkbox() && !found->radio());
         EXPECT_EQ(found->value() != 0, item.on);
         EXPECT_EQ((found->flags & FL_MENU_DIVIDER) != 0, item.divider);
     }
@@ -405,7 +411,8 @@ TEST_F(DebuggingViewTest, SceneLightingShowsAtMostEightLights) {
     shot("debugview_nine_lights.png");
     shot("debugview_nine_lights.png");
     const std::string errors = testing::internal::GetCapturedStderr();
-    const std::string message = "Not displaying all lights in debugging mode; GL can only handle 8.\n";
+    const std::string message =
+        "Not displaying all lights in debugging mode; GL can only handle 8.\n";
     EXPECT_EQ(errors, message + message);  // once per frame
 
     // Default lighting has no such limit.
@@ -413,6 +420,172 @@ TEST_F(DebuggingViewTest, SceneLightingShowsAtMostEightLights) {
     testing::internal::CaptureStderr();
     shot("debugview_nine_lights.png");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(DebuggingViewTest, ProbedRaysShowByKind) {
+    load("debug_scene.ray");
+    render();
+    openDebugWindow();
+    EXPECT_EQ(countColour(shot("debugview_before_probe.png"), Yellow), 0);
+
+    // Probe the middle of the sphere (image position 0.21, 0.5 of the 150 x 100 render): the
+    // camera ray hits it, and one shadow ray goes toward each light and finds nothing.
+    ui->imageWindow->probe(32, 49);
+    const auto& log = tracer->getScene()->rayLog;
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_EQ(log[0].first.kind, RayKind::Visibility);
+    EXPECT_EQ(log[1].first.kind, RayKind::Shadow);
+    EXPECT_EQ(log[2].first.kind, RayKind::Shadow);
+
+    const Image rays = shot("debugview_rays.png");
+    EXPECT_GT(countColour(rays, Yellow), 10);
+    EXPECT_GT(countColour(rays, ShadowBlue), 20);
+    EXPECT_GT(countColour(rays, NormalGreen), 5);  // the sphere's normal at the camera ray's hit
+    // The camera ray runs from the scene camera's eye to the sphere: every yellow pixel lies
+    // between the two on screen.
+    const Spot from = project(log[0].first.origin);
+    const Spot to = project(log[0].first.at(log[0].second.t));
+    for (int row = 0; row < rays.height; ++row) {
+        for (int column = 0; column < rays.width; ++column) {
+            if (near(colourAt(rays, column, row), Yellow, 8)) {
+                EXPECT_GE(column, std::min(from.column, to.column) - 2);
+                EXPECT_LE(column, std::max(from.column, to.column) + 2);
+                EXPECT_GE(row, std::min(from.row, to.row) - 2);
+                EXPECT_LE(row, std::max(from.row, to.row) + 2);
+            }
+        }
+    }
+
+    // Without shadow rays the blue segments go; the yellow one stays.
+    choose("Display/Rays/Shadow");
+    const Image noShadows = shot("debugview_no_shadow_rays.png");
+    EXPECT_EQ(countColour(noShadows, ShadowBlue), 0);
+    EXPECT_EQ(countColour(noShadows, Yellow), countColour(rays, Yellow));
+
+    // Without normals the green line goes too; without camera rays nothing yellow is left.
+    choose("Display/Normals");
+    EXPECT_EQ(countColour(shot("debugview_no_normals.png"), NormalGreen), 0);
+    choose("Display/Rays/Visibility");
+    EXPECT_EQ(countColour(shot("debugview_no_rays.png"), Yellow), 0);
+}
+
+TEST_F(DebuggingViewTest, MouseDragsMoveTheView) {
+    openDebugWindow();
+    const std::string id = xWindowId(view());
+    OrbitCamera& orbit = *view()->orbit;
+    // Press, move and release as separate steps, each handled before the next: FLTK merges
+    // pointer motion that arrives in one batch with a release.
+    const auto drag = [&](int button, int x0, int y0, int x1, int y1) {
+        const std::string b = std::to_string(button);
+        const auto at = [&](int x, int y) {
+            return " --window " + id + " " + std::to_string(x) + " " + std::to_string(y);
+        };
+        ASSERT_EQ(runCommand("xdotool mousemove --sync" + at(x0, y0) + " mousedown " + b), 0);
+        ASSERT_TRUE(waitFor([&] { return orbit.dragMode != DragMode::None; }));
+        ASSERT_EQ(runCommand("xdotool mousemove --sync" + at(x1, y1)), 0);
+        ASSERT_TRUE(
+            waitFor([&] { return orbit.lastPointer.x == x1 && orbit.lastPointer.y == y1; }));
+        ASSERT_EQ(runCommand("xdotool mouseup " + b), 0);
+        ASSERT_TRUE(waitFor([&] { return orbit.dragMode == DragMode::None && !view()->damage(); }));
+    };
+    Image before = shot("debugview_drag_0.png");
+
+    // Left button: 90 pixels to the right turn the model by one radian.
+    drag(1, 100, 200, 190, 200);
+    EXPECT_NEAR(orbit.azimuth - 3.1415927f, 0.99999999f, 1e-5f);
+    Image after = shot("debugview_drag_rotate.png");
+    EXPECT_GT(differingShare(before, after, 40), 0.0005);
+
+    // Right button: 100 pixels down move the eye 8 units back.
+    before = std::move(after);
+    drag(3, 200, 100, 200, 200);
+    EXPECT_NEAR(orbit.dolly, -28.0f, 1e-4f);
+    after = shot("debugview_drag_dolly.png");
+    EXPECT_GT(differingShare(before, after, 40), 0.0005);
+
+    // Middle button: the looked-at point follows, 0.03 units per pixel.
+    before = std::move(after);
+    drag(2, 150, 150, 200, 150);
+    const Vec3f t = orbit.target;
+    EXPECT_NEAR(std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z), 1.5f, 1e-4f);
+    after = shot("debugview_drag_pan.png");
+    EXPECT_GT(differingShare(before, after, 40), 0.0005);
+}
+
+// Where image position (x, y) of the scene camera's picture lies in the world.
+Vec3 picturePoint(const Camera& camera, double x, double y) {
+    return camera.eye + camera.look + camera.u * (x - 0.5) + camera.v * (y - 0.5);
+}
+
+TEST_F(DebuggingViewTest, CameraPictureShowsTheRenderedImage) {
+    load("debug_scene.ray");
+    openDebugWindow();
+    // Look at the picture from just behind the scene camera.
+    OrbitCamera& orbit = *view()->orbit;
+    orbit.target = {0, 0, 4};
+    orbit.elevation = 0;
+    orbit.dolly = -3;
+    orbit.dirty = true;
+    const Camera& camera = tracer->getScene()->camera;
+    const double samples[][2] = {{0.214, 0.5}, {0.75, 0.5}, {0.5, 0.8}, {0.1, 0.6}};
+
+    // What lies behind the picture.
+    choose("Display/Camera");
+    const Image behind = shot("debugview_behind_picture.png");
+    choose("Display/Camera");
+
+    // No image of the window's size yet: translucent black.
+    tracer->bufferReady = false;
+    const Image unrendered = shot("debugview_picture_black.png");
+    for (const auto& s : samples) {
+        SCOPED_TRACE(testing::Message() << s[0] << ", " << s[1]);
+        const Vec3 p = picturePoint(camera, s[0], s[1]);
+        const Rgb under = colourOf(behind, p);
+        const Rgb shown = colourOf(unrendered, p);
+        EXPECT_TRUE(near(shown, {under.r * 3 / 10, under.g * 3 / 10, under.b * 3 / 10}, 3))
+            << shown << " over " << under;
+    }
+
+    // After a render: the image at 70 % over what lies behind, the right way round.
+    render();
+    const Image picture = shot("debugview_picture.png");
+    const unsigned char* pixels;
+    int width, height;
+    tracer->getBuffer(pixels, width, height);
+    for (const auto& s : samples) {
+        SCOPED_TRACE(testing::Message() << s[0] << ", " << s[1]);
+        const Vec3 p = picturePoint(camera, s[0], s[1]);
+        const unsigned char* texel =
+            &pixels[(static_cast<int>(s[1] * height) * width + static_cast<int>(s[0] * width)) * 3];
+        const Rgb under = colourOf(behind, p);
+        const Rgb expected{(texel[0] * 7 + under.r * 3) / 10, (texel[1] * 7 + under.g * 3) / 10,
+                           (texel[2] * 7 + under.b * 3) / 10};
+        const Rgb shown = colourOf(picture, p);
+        EXPECT_TRUE(near(shown, expected, 20)) << shown << ", expected " << expected;
+    }
+    std::optional<Image> reference = readImage(dataPath("debugview_picture.png"));
+    ASSERT_TRUE(reference.has_value());
+    EXPECT_LT(differingShare(picture, *reference, 40), 0.01);
+}
+
+TEST_F(DebuggingViewTest, HidingAndShowingAgainRebuildsListsAndTexture) {
+    load("debug_scene.ray");
+    render();
+    openDebugWindow();
+    const Image first = shot("debugview_first_context.png");
+
+    // Hide every OpenGL window, so that the next context shares nothing with an old one.
+    setDebugDisplay(false);
+    ui->imageWindow->hide();
+    ASSERT_TRUE(waitFor([] { return !view()->shown() && !ui->imageWindow->shown(); }));
+    EXPECT_EQ(view()->context(), nullptr);
+
+    openDebugWindow();
+    const Image second = shot("debugview_second_context.png");
+    // Same objects (display lists), letters (font lists) and picture (texture).
+    EXPECT_LT(differingShare(first, second, 8), 0.0005);
+    const Rgb sphere = colourOf(second, {-2, 0, 0.79});
+    EXPECT_GT(sphere.r, 120) << sphere;
 }
 
 }  // namespace
