@@ -40,6 +40,7 @@ class DebuggingWindow {
 
   public:
     // The view's flag: its copy of the rendered image must be taken again. Set by render
-    // workers after each run of pixels and by loading.
+    // workers after each run of pixels and by loading. Declared last because it refers to the
+    // view, which the members above build.
     std::atomic<bool>& imageStale;
 };

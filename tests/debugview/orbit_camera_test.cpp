@@ -36,7 +36,7 @@ TEST(OrbitCamera, StartsBehindTheOriginLookingDownZ) {
     EXPECT_EQ(orbit.upVector.y, 1.0f);
 }
 
-TEST(OrbitCamera, LeftDragRotatesByAHundredthOfARadianAndABitPerPixel) {
+TEST(OrbitCamera, RotateDragTurnsOneNinetiethRadianPerPixel) {
     OrbitCamera orbit;
     drag(orbit, DragMode::Rotate, 100, 100, 190, 100);
     EXPECT_FLOAT_EQ(orbit.azimuth - 3.1415927f, 0.99999999f);
