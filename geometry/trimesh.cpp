@@ -104,8 +104,9 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
     }
 
     // Step 4: distance to the plane.
+    // Written so that a NaN distance (from non-finite vertex data) is a miss too.
     const double t = -dot(w, s) / den;
-    if (t < HitEpsilon) {
+    if (!(t >= HitEpsilon)) {
         return false;
     }
 
@@ -128,7 +129,7 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
     const double beta = cross(p, e2)[k] / n[k];
     const double gamma = cross(e1, p)[k] / n[k];
     const double alpha = 1 - beta - gamma;
-    if (alpha < 0 || beta < 0 || beta > 1 || gamma < 0 || gamma > 1) {
+    if (!(alpha >= 0 && beta >= 0 && beta <= 1 && gamma >= 0 && gamma <= 1)) {
         return false;
     }
 

@@ -8,7 +8,7 @@
 // character at a time. Every line, the last one included, ends with "\n"; NUL follows the end
 // of the input.
 class LineReader {
-  public:
+public:
     int lastReportedLine = 0;  // last line copied into a syntax-error report
 
     explicit LineReader(std::istream& in) : input(in) {}
@@ -25,7 +25,7 @@ class LineReader {
     // The input has ended (a line load failed).
     bool AtEnd() const { return input.fail(); }
 
-  private:
+private:
     void LoadLine();
 
     std::istream& input;  // borrowed; the scene loader opens and closes it

@@ -24,22 +24,14 @@ std::unique_ptr<Scene> Parser::ParseScene() {
     // Top-level material statements accumulate: each builds on the one before.
     auto material = std::make_unique<Material>();
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
+        const TokenKind kind = tokenizer.Peek()->Kind;
+        if (StartsTransformableElement(kind)) {
+            ParseTransformableElement(*scene, &scene->rootTransform, *material);
+            continue;
+        }
+        switch (kind) {
             case TokenKind::EndOfFile:
                 return scene;
-            case TokenKind::LBrace:
-            case TokenKind::Sphere:
-            case TokenKind::Box:
-            case TokenKind::Square:
-            case TokenKind::Cylinder:
-            case TokenKind::Cone:
-            case TokenKind::Trimesh:
-            case TokenKind::Translate:
-            case TokenKind::Scale:
-            case TokenKind::Rotate:
-            case TokenKind::Transform:
-                ParseTransformableElement(*scene, &scene->rootTransform, *material);
-                break;
             case TokenKind::Semicolon:
                 tokenizer.Get();
                 break;
@@ -124,45 +116,21 @@ std::vector<double> Parser::ParseScalarList() {
 
 // The attribute readers take the keyword their block has already peeked.
 
-double Parser::ParseScalarAttribute() {
+// keyword "=" value [";"]: the shared form of every attribute.
+template <class ReadValue>
+auto Parser::ParseAttribute(ReadValue readValue) {
     tokenizer.Get();
     tokenizer.Expect(TokenKind::Equals);
-    const double value = ParseScalar();
+    auto value = (this->*readValue)();
     tokenizer.CondGet(TokenKind::Semicolon);
     return value;
 }
 
-bool Parser::ParseBooleanAttribute() {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
-    const bool value = ParseBoolean();
-    tokenizer.CondGet(TokenKind::Semicolon);
-    return value;
-}
-
-Vec3 Parser::ParseVec3Attribute() {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
-    const Vec3 value = ParseVec3();
-    tokenizer.CondGet(TokenKind::Semicolon);
-    return value;
-}
-
-Vec4 Parser::ParseVec4Attribute() {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
-    const Vec4 value = ParseVec4();
-    tokenizer.CondGet(TokenKind::Semicolon);
-    return value;
-}
-
-std::string Parser::ParseNameAttribute() {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
-    std::string value = ParseIdent();
-    tokenizer.CondGet(TokenKind::Semicolon);
-    return value;
-}
+double Parser::ParseScalarAttribute() { return ParseAttribute(&Parser::ParseScalar); }
+bool Parser::ParseBooleanAttribute() { return ParseAttribute(&Parser::ParseBoolean); }
+Vec3 Parser::ParseVec3Attribute() { return ParseAttribute(&Parser::ParseVec3); }
+Vec4 Parser::ParseVec4Attribute() { return ParseAttribute(&Parser::ParseVec4); }
+std::string Parser::ParseNameAttribute() { return ParseAttribute(&Parser::ParseIdent); }
 
 // ---- Camera and lights ---------------------------------------------------------------------
 

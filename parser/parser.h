@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,10 @@ class Transform;
 // ParserFatalException or (from the texture cache) TextureMapException; no partial scene
 // survives them.
 class Parser {
-  public:
+public:
     // Groups and transforms nested deeper than this are refused, so that no input can
-    // overflow the stack of the loading thread.
+    // overflow the stack of the loading thread. One level takes under 1 KB of stack even at
+    // -O0 with sanitizers, so the limit needs about 1 MB at most.
     static constexpr int MaxNestingDepth = 1000;
 
     // baseDirectory: the scene file's directory, prefixed to colour texture file names.
@@ -30,7 +32,7 @@ class Parser {
 
     std::unique_ptr<Scene> ParseScene();
 
-  private:
+private:
     // One triangle of a mesh face, its indices still as written.
     struct PendingFace {
         double indices[3];
@@ -43,6 +45,8 @@ class Parser {
     Vec3 ParseVec3();
     Vec4 ParseVec4();
     std::vector<double> ParseScalarList();
+    template <class ReadValue>
+    auto ParseAttribute(ReadValue readValue);
     double ParseScalarAttribute();
     bool ParseBooleanAttribute();
     Vec3 ParseVec3Attribute();
@@ -55,15 +59,18 @@ class Parser {
     std::unique_ptr<Light> ParseDirectionalLight(Scene& scene);
     void ParseAmbientLight(Scene& scene);
 
+    // "{" or a keyword that starts a geometry block or a transform form.
+    static bool StartsTransformableElement(TokenKind kind);
+
     // Groups, transforms and geometry: objects hang from `transform` and inherit `material`.
     void ParseTransformableElement(Scene& scene, Transform* transform, const Material& material);
     void ParseGroup(Scene& scene, Transform* transform, const Material& material);
     void ParseGeometry(Scene& scene, Transform* transform, const Material& material);
-    void ParseTranslate(Scene& scene, Transform* transform, const Material& material);
-    void ParseRotate(Scene& scene, Transform* transform, const Material& material);
-    void ParseScale(Scene& scene, Transform* transform, const Material& material);
-    void ParseTransform(Scene& scene, Transform* transform, const Material& material);
-    void ParseTransformedElement(Scene& scene, Transform* child, const Material& material);
+    // Transform forms up to their element: read the numbers, return the new child node.
+    Transform* ParseTranslate(Transform& parent);
+    Transform* ParseRotate(Transform& parent);
+    Transform* ParseScale(Transform& parent);
+    Transform* ParseTransform(Transform& parent);
     void ParsePrimitive(Scene& scene, Transform* transform, const Material& material);
     void ParseCone(Scene& scene, Transform* transform, const Material& material);
     void ParseTrimesh(Scene& scene, Transform* transform, const Material& material);
@@ -82,3 +89,7 @@ class Parser {
     std::string baseDirectory;
     int nestingDepth = 0;  // transformable elements currently open
 };
+
+// A mesh face index as written in the file, truncated toward zero; nothing for values no int
+// can hold (NaN and infinities included), which the parser refuses like any out-of-range index.
+std::optional<int> FaceIndex(double value);

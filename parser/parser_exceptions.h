@@ -7,7 +7,7 @@ class Tokenizer;
 // Every error of the scene language travels as one of these, thrown by value and caught by
 // reference in the scene loader. Catch SyntaxErrorException first: it carries the report.
 class ParserException {
-  public:
+public:
     std::string Message;
 
     explicit ParserException(std::string message) : Message(std::move(message)) {}
@@ -15,7 +15,7 @@ class ParserException {
 
 // A state well-formed input cannot cause (wrong token content, a second push-back, ...).
 class ParserFatalException : public ParserException {
-  public:
+public:
     using ParserException::ParserException;
 };
 
@@ -23,7 +23,7 @@ class ParserFatalException : public ParserException {
 // source line (once per line), a caret under the last scanned token, and
 // "Line <n>: syntax error: <message>".
 class SyntaxErrorException : public ParserException {
-  public:
+public:
     std::string FormattedText;
 
     SyntaxErrorException(std::string message, Tokenizer& tokenizer);

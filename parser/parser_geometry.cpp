@@ -13,7 +13,7 @@ namespace {
 
 // Counts the open transformable elements of one parse and refuses more than the limit.
 class NestingGuard {
-  public:
+public:
     NestingGuard(int& depth, Tokenizer& tokenizer) : depth(depth) {
         if (depth >= Parser::MaxNestingDepth) {
             throw SyntaxErrorException("Scene nested too deeply (more than " +
@@ -26,7 +26,7 @@ class NestingGuard {
     NestingGuard(const NestingGuard&) = delete;
     NestingGuard& operator=(const NestingGuard&) = delete;
 
-  private:
+private:
     int& depth;
 };
 
@@ -38,6 +38,25 @@ void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transfor
 }
 
 }  // namespace
+
+bool Parser::StartsTransformableElement(TokenKind kind) {
+    switch (kind) {
+        case TokenKind::LBrace:
+        case TokenKind::Sphere:
+        case TokenKind::Box:
+        case TokenKind::Square:
+        case TokenKind::Cylinder:
+        case TokenKind::Cone:
+        case TokenKind::Trimesh:
+        case TokenKind::Translate:
+        case TokenKind::Scale:
+        case TokenKind::Rotate:
+        case TokenKind::Transform:
+            return true;
+        default:
+            return false;
+    }
+}
 
 void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
                                        const Material& material) {
@@ -70,20 +89,12 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
     // inherited material; it ends with the group.
     std::unique_ptr<Material> own;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
-            case TokenKind::LBrace:
-            case TokenKind::Sphere:
-            case TokenKind::Box:
-            case TokenKind::Square:
-            case TokenKind::Cylinder:
-            case TokenKind::Cone:
-            case TokenKind::Trimesh:
-            case TokenKind::Translate:
-            case TokenKind::Scale:
-            case TokenKind::Rotate:
-            case TokenKind::Transform:
-                ParseTransformableElement(scene, transform, own ? *own : material);
-                break;
+        const TokenKind kind = tokenizer.Peek()->Kind;
+        if (StartsTransformableElement(kind)) {
+            ParseTransformableElement(scene, transform, own ? *own : material);
+            continue;
+        }
+        switch (kind) {
             case TokenKind::Material:
                 own = ParseMaterialStatement(scene, material);
                 break;
@@ -97,46 +108,46 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
 }
 
 void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& material) {
+    // The transform forms only read their numbers and open the child node here, so that the
+    // recursion into the wrapped element carries as little stack as possible per level.
+    Transform* child = nullptr;
     switch (tokenizer.Peek()->Kind) {
         case TokenKind::Sphere:
         case TokenKind::Box:
         case TokenKind::Square:
         case TokenKind::Cylinder:
             ParsePrimitive(scene, transform, material);
-            break;
+            return;
         case TokenKind::Cone:
             ParseCone(scene, transform, material);
-            break;
+            return;
         case TokenKind::Trimesh:
             ParseTrimesh(scene, transform, material);
-            break;
+            return;
         case TokenKind::Translate:
-            ParseTranslate(scene, transform, material);
+            child = ParseTranslate(*transform);
             break;
         case TokenKind::Scale:
-            ParseScale(scene, transform, material);
+            child = ParseScale(*transform);
             break;
         case TokenKind::Rotate:
-            ParseRotate(scene, transform, material);
+            child = ParseRotate(*transform);
             break;
         case TokenKind::Transform:
-            ParseTransform(scene, transform, material);
+            child = ParseTransform(*transform);
             break;
         default:
             throw ParserFatalException("Unrecognized geometry type.");
     }
-}
-
-// ---- Transform forms -----------------------------------------------------------------------
-
-// The element a transform form wraps, then the form's closing ")" and optional ";".
-void Parser::ParseTransformedElement(Scene& scene, Transform* child, const Material& material) {
+    // A transform form wraps exactly one element, with the inherited material unchanged.
     ParseTransformableElement(scene, child, material);
     tokenizer.Expect(TokenKind::RParen);
     tokenizer.CondGet(TokenKind::Semicolon);
 }
 
-void Parser::ParseTranslate(Scene& scene, Transform* transform, const Material& material) {
+// ---- Transform forms: the keyword, "(" and the numbers, each followed by "," -----------------
+
+Transform* Parser::ParseTranslate(Transform& parent) {
     tokenizer.Expect(TokenKind::Translate);
     tokenizer.Expect(TokenKind::LParen);
     const double x = ParseScalar();
@@ -145,10 +156,10 @@ void Parser::ParseTranslate(Scene& scene, Transform* transform, const Material& 
     tokenizer.Expect(TokenKind::Comma);
     const double z = ParseScalar();
     tokenizer.Expect(TokenKind::Comma);
-    ParseTransformedElement(scene, transform->createChild(translation(x, y, z)), material);
+    return parent.createChild(translation(x, y, z));
 }
 
-void Parser::ParseRotate(Scene& scene, Transform* transform, const Material& material) {
+Transform* Parser::ParseRotate(Transform& parent) {
     tokenizer.Expect(TokenKind::Rotate);
     tokenizer.Expect(TokenKind::LParen);
     const double x = ParseScalar();
@@ -159,14 +170,14 @@ void Parser::ParseRotate(Scene& scene, Transform* transform, const Material& mat
     tokenizer.Expect(TokenKind::Comma);
     const double angle = ParseScalar();  // radians
     tokenizer.Expect(TokenKind::Comma);
-    const Mat4 local = rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z));
-    ParseTransformedElement(scene, transform->createChild(local), material);
+    return parent.createChild(
+        rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z)));
 }
 
-void Parser::ParseScale(Scene& scene, Transform* transform, const Material& material) {
+Transform* Parser::ParseScale(Transform& parent) {
     tokenizer.Expect(TokenKind::Scale);
     tokenizer.Expect(TokenKind::LParen);
-    double sx = ParseScalar();
+    const double sx = ParseScalar();
     tokenizer.Expect(TokenKind::Comma);
     double sy = sx, sz = sx;
     // A second number means the three-axis form; anything else is the element itself.
@@ -176,10 +187,10 @@ void Parser::ParseScale(Scene& scene, Transform* transform, const Material& mate
         sz = ParseScalar();
         tokenizer.Expect(TokenKind::Comma);
     }
-    ParseTransformedElement(scene, transform->createChild(scaling(sx, sy, sz)), material);
+    return parent.createChild(scaling(sx, sy, sz));
 }
 
-void Parser::ParseTransform(Scene& scene, Transform* transform, const Material& material) {
+Transform* Parser::ParseTransform(Transform& parent) {
     tokenizer.Expect(TokenKind::Transform);
     tokenizer.Expect(TokenKind::LParen);
     Vec4 rows[4];
@@ -187,8 +198,7 @@ void Parser::ParseTransform(Scene& scene, Transform* transform, const Material& 
         row = ParseVec4();
         tokenizer.Expect(TokenKind::Comma);
     }
-    const Mat4 local = fromRows(rows[0], rows[1], rows[2], rows[3]);
-    ParseTransformedElement(scene, transform->createChild(local), material);
+    return parent.createChild(fromRows(rows[0], rows[1], rows[2], rows[3]));
 }
 
 // ---- Primitives ----------------------------------------------------------------------------

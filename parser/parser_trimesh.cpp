@@ -1,22 +1,14 @@
 // Triangle meshes.
-#include <cmath>
-
 #include "geometry/trimesh.h"
 #include "parser/parser.h"
 #include "scene/scene.h"
 
-namespace {
-
-// A face index as written, truncated toward zero; -1 (refused like any out-of-range index)
-// for values that no int can hold, NaN included.
-int toIndex(double value) {
+std::optional<int> FaceIndex(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) {
-        return -1;
+        return std::nullopt;
     }
     return static_cast<int>(value);
 }
-
-}  // namespace
 
 void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& material) {
     auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(material), transform);
@@ -81,7 +73,8 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
     // Each face gets a copy of the mesh material in force now, at the closing brace.
     for (const PendingFace& face : faces) {
         const double* i = face.indices;
-        if (!mesh->addFace(toIndex(i[0]), toIndex(i[1]), toIndex(i[2]))) {
+        const std::optional<int> i0 = FaceIndex(i[0]), i1 = FaceIndex(i[1]), i2 = FaceIndex(i[2]);
+        if (!i0 || !i1 || !i2 || !mesh->addFace(*i0, *i1, *i2)) {
             throw ParserException("Bad face in trimesh: (" + FormatNumber(i[0]) + ", " +
                                   FormatNumber(i[1]) + ", " + FormatNumber(i[2]) + ")");
         }

@@ -77,7 +77,7 @@ TokenKind LookupKeyword(const std::string& text);
 
 // A token handed out by the tokenizer; keywords, punctuation and EOF carry no further data.
 class Token {
-  public:
+public:
     TokenKind Kind;
 
     explicit Token(TokenKind kind) : Kind(kind) {}
@@ -97,25 +97,25 @@ class Token {
 
 // An identifier that is no keyword, or any quoted string.
 class IdentToken : public Token {
-  public:
+public:
     explicit IdentToken(std::string text) : Token(TokenKind::Ident), text(std::move(text)) {}
 
     std::string Ident() const override { return text; }
     std::string ToString() const override;
     ~IdentToken() override = default;
 
-  private:
+private:
     std::string text;
 };
 
 class ScalarToken : public Token {
-  public:
+public:
     explicit ScalarToken(double value) : Token(TokenKind::Scalar), value(value) {}
 
     double Value() const override { return value; }
     std::string ToString() const override;
 
-  private:
+private:
     double value;
 };
 

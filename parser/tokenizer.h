@@ -10,7 +10,7 @@
 // Turns a scene file into tokens with one token of look-ahead. Tokens are handed to the
 // caller, who owns them; a peeked token stays with the tokenizer.
 class Tokenizer {
-  public:
+public:
     // `trace` echoes every scanned token to standard output.
     Tokenizer(std::istream& in, bool trace);
 
@@ -29,7 +29,7 @@ class Tokenizer {
     int TokenColumn() const { return tokenColumn; }
     LineReader& Reader() { return reader; }
 
-  private:
+private:
     void Advance() { current = reader.Advance(); }
     void SkipWhiteSpaceAndComments();
     std::unique_ptr<Token> ScanIdentifier();

@@ -14,6 +14,9 @@ Vec3 PointLight::shadowFactor(const Vec3& P) const {
     const double lightDistanceSquared = (position - P).lengthSquared();
     while (scene->intersect(ray, isect)) {
         const Vec3 hit = ray.origin + L * isect.t;
+        if (hit == ray.origin) {
+            break;  // a step too small to move the origin would repeat forever
+        }
         ray.origin = hit;
         if ((hit - P).lengthSquared() > lightDistanceSquared) {
             break;  // the blocker lies beyond the light
@@ -50,7 +53,11 @@ Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
         if (attenuation == Vec3(0, 0, 0)) {
             break;
         }
-        ray.origin = ray.origin + L * isect.t;
+        const Vec3 next = ray.origin + L * isect.t;
+        if (next == ray.origin) {
+            break;  // a step too small to move the origin would repeat forever
+        }
+        ray.origin = next;
     }
     return attenuation;
 }

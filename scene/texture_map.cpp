@@ -1,5 +1,6 @@
 #include "scene/texture_map.h"
 
+#include <climits>
 #include <cmath>
 
 #include "ui/image_io.h"
@@ -37,6 +38,22 @@ Vec3 TextureMap::texel(int x, int y) const {
     return {p[0] / 255.0, p[1] / 255.0, p[2] / 255.0};
 }
 
+namespace {
+
+// Truncation toward zero, as a plain cast does, but defined for every double: values the cast
+// could not represent (never produced by u, v in [0, 1]) land where texel's clamps take them.
+int truncateToIndex(double value) {
+    if (!(value > -1.0)) {  // also NaN
+        return 0;
+    }
+    if (value >= static_cast<double>(INT_MAX - 1)) {
+        return INT_MAX - 1;  // so that index + 1 cannot overflow
+    }
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
 // Example on a 2 x 2 image: sample(0, 0) is the bottom-left pixel, sample(0.5, 0.5) and
 // sample(1, 1) are the top-right pixel unblended.
 Vec3 TextureMap::sample(double u, double v) const {
@@ -44,8 +61,8 @@ Vec3 TextureMap::sample(double u, double v) const {
     const double Y = height * v;
     const double fx = X - std::floor(X);
     const double fy = Y - std::floor(Y);
-    const int ix = static_cast<int>(X);
-    const int iy = static_cast<int>(Y);
+    const int ix = truncateToIndex(X);
+    const int iy = truncateToIndex(Y);
     return texel(ix + 1, iy + 1) * (fx * fy) + texel(ix, iy + 1) * ((1 - fx) * fy) +
            texel(ix + 1, iy) * ((1 - fy) * fx) + texel(ix, iy) * ((1 - fy) * (1 - fx));
 }

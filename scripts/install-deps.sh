@@ -7,12 +7,13 @@ packages=(
     # toolchain
     g++ cmake make pkg-config ca-certificates
     # libraries
-    libfltk1.3-dev fluid cimg-dev libpng-dev libjpeg-dev zlib1g-dev
+    libfltk1.3-dev fluid libpng-dev libjpeg-dev zlib1g-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev
-    # windows under a virtual X server, driving them and taking screenshots
-    xvfb xauth xdotool x11-utils x11-apps imagemagick
+    # windows under a virtual X server, driving them and taking screenshots; FLTK's file
+    # chooser uses GTK 2's dialog when the library is present, which the window tests drive
+    xvfb xauth xdotool x11-utils x11-apps imagemagick libgtk2.0-0
     # fuzzing and sanitizers with clang
     clang libclang-rt-14-dev
 )

@@ -1,8 +1,19 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (window tests start their own X server).
+# Installs what is missing, builds, and runs every test: unit, end-to-end and window tests
+# (which start their own X server), then the unit and end-to-end tests again under
+# AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded renders under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
+jobs=$(nproc)
+
 bash scripts/build.sh build
-cd build
-ctest --output-on-failure -j "$(nproc)"
+(cd build && ctest --output-on-failure -j "$jobs")
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
+bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE gui)
+
+echo "== ThreadSanitizer"
+bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'Threaded|ThreadCount')

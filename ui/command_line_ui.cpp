@@ -12,6 +12,7 @@
 #include "tracer/ray_tracer.h"
 #include "ui/image_io.h"
 #include "ui/render_workers.h"
+#include "ui/integer_text.h"
 #include "ui/thread_pool.h"
 
 namespace {
@@ -26,19 +27,6 @@ constexpr long long MaxImagePixels = 1LL << 27;
 constexpr int MaxRecursionDepth = 1000;
 
 bool isOptionMarker(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
-
-// atoi's reading (leading blanks, a sign, digits; 0 when nothing numeric starts the text)
-// without its undefined behaviour on overflow: out-of-range values saturate.
-int parseInteger(const char* text) {
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX) {
-        return INT_MAX;
-    }
-    if (value < INT_MIN) {
-        return INT_MIN;
-    }
-    return static_cast<int>(value);
-}
 
 // One step of option scanning over argv, starting at index 1.
 struct OptionScanner {
@@ -103,13 +91,13 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
         }
         switch (option) {
             case 'r':
-                depth = parseInteger(scanner.value);
+                depth = readInteger(scanner.value);
                 break;
             case 'w':
-                size = parseInteger(scanner.value);
+                size = readInteger(scanner.value);
                 break;
             case 't':
-                threadCount = parseInteger(scanner.value);
+                threadCount = readInteger(scanner.value);
                 break;
             case 'b':
                 useBsp = true;

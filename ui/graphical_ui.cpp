@@ -239,6 +239,7 @@ void GraphicalUI::onSize(Fl_Widget* slider, void* ui) {
     gui->stopAndWait();
     gui->size = static_cast<int>(static_cast<Fl_Value_Slider*>(slider)->value());
     const int height = gui->imageHeightFor(gui->size);
+    // A size the window cannot take leaves it as it is; Render reports it.
     if (fitsImageWindow(gui->size, height)) {
         gui->imageWindow->resizeWindow(gui->size, height);
     }
@@ -264,8 +265,10 @@ void GraphicalUI::render() {
     const int width = size;
     const int height = imageHeightFor(width);
     if (!fitsImageWindow(width, height)) {
-        alert("Cannot render an image of " + std::to_string(width) + " x " +
-              std::to_string(height) + " pixels: the camera's aspect ratio gives no usable size.");
+        alert("Cannot render an image " + std::to_string(width) +
+              " pixels wide with the camera's aspect ratio " +
+              std::to_string(rayTracer->aspectRatio()) + ": its height must be 1 to " +
+              std::to_string(MaxImageWindowSide) + " pixels.");
         return;
     }
     renderBusy = true;

@@ -11,13 +11,15 @@ struct Image {
     int height = 0;
 };
 
-// Decodes a PNG, JPEG (.jpg/.jpeg), BMP or PNM-family (.ppm/.pgm/.pnm) file, chosen by the
-// name's extension, entirely in this process. Grey images are spread over red, green and blue.
-// Returns nothing when the file is missing, unreadable, of another kind or corrupt.
+// Decodes a PNG, JPEG (.jpg/.jpeg), BMP or Netpbm (.ppm/.pgm/.pnm/.pbm) file, chosen by the
+// name's extension (any case), entirely in this process and without printing anything. Grey
+// images are spread over red, green and blue; alpha is dropped. Returns nothing when the file is
+// missing, not a regular file, of another kind, corrupt, truncated, or larger than 2^28 pixels.
 std::optional<Image> readImage(const std::string& path);
 
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
-// values becoming 100), as a PNG when it is exactly ".png"; any other extension writes nothing.
-// Returns false when the file could not be written.
+// values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly
+// ".png"; any other extension writes nothing and returns true. The file is replaced only by a
+// complete new one. Returns false, leaving no file behind, for an empty image or a failed write.
 bool writeImage(const std::string& path, const unsigned char* pixels, int width, int height,
                 const std::string& extension, int quality);

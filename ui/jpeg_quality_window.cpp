@@ -6,6 +6,7 @@
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Window.H>
 
+#include "ui/integer_text.h"
 #include "ui/save_choice.h"
 
 namespace {
@@ -38,5 +39,5 @@ std::optional<int> Dialog2::promptJpegQuality() {
     if (!done) {
         return std::nullopt;
     }
-    return parseQualityText(input->value());
+    return readInteger(input->value());
 }

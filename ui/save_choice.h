@@ -14,8 +14,3 @@ struct SaveChoice {
 // the quality; any other index (2 is the chooser's own "All Files") saves JPEG at quality 95
 // without asking.
 SaveChoice saveChoiceFor(int filterIndex);
-
-// Reads the quality typed into the quality dialog the way atoi does: leading blanks, a sign,
-// digits; 0 when no number starts the text. Values beyond int's range saturate instead of
-// being undefined. The JPEG writer clamps the result.
-int parseQualityText(const char* text);

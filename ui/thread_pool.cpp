@@ -8,6 +8,7 @@ ThreadPool::ThreadPool() { handles.reserve(handleCapacity); }
 ThreadPool::~ThreadPool() { waitAll(); }
 
 bool ThreadPool::addThread(ThreadFunction function, void* data) {
+    const unsigned int before = count();
     {
         std::lock_guard<std::mutex> guard(mutex);
         ++running;
@@ -24,7 +25,7 @@ bool ThreadPool::addThread(ThreadFunction function, void* data) {
         --running;
         return false;
     }
-    if (count() + 1 >= handleCapacity) {
+    if (before + 1 >= handleCapacity) {
         handleCapacity *= 2;
         handles.reserve(handleCapacity);
     }

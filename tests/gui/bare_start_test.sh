@@ -6,8 +6,8 @@
 # Usage: bare_start_test.sh RAY_PROGRAM SCENE_DIR OUTPUT_DIR (run under run_with_xvfb.sh).
 set -euo pipefail
 
-ray=$1
-scene="$2/gui_scene.ray"
+ray=$(realpath "$1")
+scene=$(realpath "$2/gui_scene.ray")
 out=$3
 mkdir -p "$out"
 rm -f "$out"/bare_*.png
@@ -32,12 +32,52 @@ geometry=$(xwininfo -id "$control")
 grep -q 'Width: 350$' <<<"$geometry" || fail "control window width: $geometry"
 grep -q 'Height: 310$' <<<"$geometry" || fail "control window height: $geometry"
 
-# Load through the file chooser. With no window manager, keys go to the window under the
-# pointer.
+# Screenshots of a window, for waiting until it has drawn what a key press asked for.
+shoot() {
+    import -window "$1" "$2"
+}
+same_picture() {
+    [ "$(compare -metric AE "$1" "$2" null: 2>&1)" = 0 ]
+}
+# Waits until two screenshots of the window in a row are identical and not blank: it has
+# finished drawing.
+wait_until_settled() {
+    shoot "$1" "$out/bare_settled.png"
+    for _ in $(seq 1 200); do
+        sleep 0.05
+        shoot "$1" "$out/bare_now.png"
+        if same_picture "$out/bare_now.png" "$out/bare_settled.png" &&
+            [ "$(identify -format %k "$out/bare_now.png")" -gt 1 ]; then
+            return 0
+        fi
+        mv "$out/bare_now.png" "$out/bare_settled.png"
+    done
+    return 1
+}
+# Waits until the window no longer shows its settled picture.
+wait_until_changed() {
+    for _ in $(seq 1 200); do
+        shoot "$1" "$out/bare_now.png"
+        if ! same_picture "$out/bare_now.png" "$out/bare_settled.png"; then
+            return 0
+        fi
+        sleep 0.05
+    done
+    return 1
+}
+
+# Load through the file chooser. There is no window manager, so keyboard focus is given by
+# the pointer (the control window) or by a click (the chooser: into its empty file list).
+# A "/" opens the chooser's location field; keys typed before the field has appeared would
+# be lost, so wait for it, then replace its text with the whole path.
 xdotool mousemove --sync --window "$control" 175 150 key alt+l
 chooser=$(find_window '^Open Scene$') || fail "no 'Open Scene' dialog"
-xdotool mousemove --sync --window "$chooser" 20 20
-xdotool type --delay 20 "$scene"
+wait_until_settled "$chooser" || fail "the file chooser never settled"
+xdotool mousemove --sync --window "$chooser" 400 300 click 1
+wait_until_settled "$chooser" || fail "the file chooser never settled"
+xdotool type /
+wait_until_changed "$chooser" || fail "the file chooser showed no location field"
+xdotool key ctrl+a type --delay 20 "$scene"
 xdotool key Return
 find_window '^Ray <gui_scene.ray>$' >/dev/null || fail "title did not become 'Ray <gui_scene.ray>'"
 

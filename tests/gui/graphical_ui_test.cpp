@@ -3,6 +3,7 @@
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
 #include "ui/graphical_ui.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -302,6 +303,10 @@ struct RenderCase {
     const char* batchOptions;
 };
 
+void PrintTo(const RenderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class RenderMatchesBatch : public GraphicalUITest,
                            public ::testing::WithParamInterface<RenderCase> {};
 
@@ -470,13 +475,17 @@ TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
     render();
     const std::string window = xWindowId(ui->imageWindow.get());
     testing::internal::CaptureStdout();
-    ASSERT_EQ(runCommand("xdotool mousemove --sync --window " + window + " 20 20 mousedown 1 " +
-                         "mousemove --sync --window " + window + " 400 400 mouseup 1"),
-              0);
-    // Done once the ray log holds the rays of the bottom-right pixel.
-    const bool released = waitFor([] { return logStartsWithPrimaryRayOf(149, 0, 150, 100); });
+    // Press, then drag far past the right and bottom edges, then release; each step waits
+    // until the ray log shows the pixel it probes.
+    runCommand("xdotool mousemove --sync --window " + window + " 20 20 mousedown 1");
+    const bool pressed = waitFor([] { return logStartsWithPrimaryRayOf(20, 79, 150, 100); });
+    runCommand("xdotool mousemove --sync --window " + window + " 400 400");
+    const bool dragged = waitFor([] { return logStartsWithPrimaryRayOf(149, 0, 150, 100); });
+    runCommand("xdotool mouseup 1");
+    waitFor([] { return Fl::pushed() == nullptr; });
     const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(released);
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(dragged);
     EXPECT_EQ(out.rfind("Tracing ray at 20, 79\n", 0), 0u) << out;
     const std::string last = "Tracing ray at 149, 0\n";
     EXPECT_NE(out.find(last), std::string::npos) << out;
@@ -490,12 +499,12 @@ TEST_F(GraphicalUITest, ProbeDuringRenderIsIgnored) {
     set(ui->antialiasButton, true);
     set(ui->bspButton, false);
     set(ui->threadsSlider, 1);
-    const std::string window = xWindowId(ui->imageWindow.get());
     testing::internal::CaptureStdout();
     bool pressed = false;
     DuringRender during(ui, [&] {
         // A real press on the image window; stop once the window has received it.
-        runCommand("xdotool mousemove --sync --window " + window + " 5 5 mousedown 1");
+        runCommand("xdotool mousemove --sync --window " + xWindowId(ui->imageWindow.get()) +
+                   " 5 5 mousedown 1");
         pressed = waitFor([] { return Fl::pushed() == ui->imageWindow.get(); });
         press(ui->stopButton);
     });
@@ -577,6 +586,18 @@ TEST_F(GraphicalUITest, JpegFilterAsksForTheQuality) {
     const std::string bytes = fileBytes(jpeg);
     EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
     EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
+
+    // Read back: the same picture, up to the losses of JPEG.
+    const Image pixels = buffer();
+    std::optional<Image> back = readImage(jpeg);
+    ASSERT_TRUE(back.has_value());
+    ASSERT_EQ(back->width, pixels.width);
+    ASSERT_EQ(back->height, pixels.height);
+    double difference = 0;
+    for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
+        difference += std::abs(back->pixels[i] - pixels.pixels[i]);
+    }
+    EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
 }
 
 TEST_F(GraphicalUITest, ClosingTheQualityWindowCancelsTheSave) {
@@ -623,18 +644,36 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     ASSERT_EQ(closer.closed.size(), 2u);
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
     EXPECT_FALSE(tracer->hasScene());
+    ui->imageWindow->hide();
+    tracer->bufferReady = false;
     press(ui->renderButton);
     EXPECT_FALSE(ui->imageWindow->shown());
-    const unsigned char* pixels;
-    int width, height;
-    tracer->getBuffer(pixels, width, height);
-    EXPECT_EQ(pixels, nullptr);
+    EXPECT_FALSE(tracer->bufferReady);  // no buffer was sized
 
     // Loading again works and marks the debugging view's image stale.
     ui->debugWindow->imageStale = false;
     load("gui_scene.ray");
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
     EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+TEST_F(GraphicalUITest, ImageTooTallForAWindowIsRefused) {
+    load("aspect_two.ray");
+    set(ui->sizeSlider, 150);  // 150 x 75
+    load("very_tall.ray");     // aspect ratio 0.001: 150 x 150000
+    set(ui->sizeSlider, 160);
+    EXPECT_EQ(ui->imageWindow->w(), 150);
+    EXPECT_EQ(ui->imageWindow->h(), 75);
+    ModalCloser closer;
+    tracer->bufferReady = false;
+    press(ui->renderButton);
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Cannot render an image 160 pixels wide with the camera's "
+                                    "aspect ratio 0.001000: its height must be 1 to 16384 pixels."),
+              std::string::npos)
+        << closer.closed[0];
+    EXPECT_FALSE(tracer->bufferReady);
+    EXPECT_FALSE(ui->isRendering());
 }
 
 TEST_F(GraphicalUITest, DebuggingDisplayShowsAndHidesItsWindow) {

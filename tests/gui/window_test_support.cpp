@@ -123,11 +123,9 @@ void closeLikeAWindowManager(Fl_Window* window) {
 
 void ModalCloser::poll(void* data) {
     auto* self = static_cast<ModalCloser*>(data);
-    if (self->closing && !self->closing->shown()) {
-        self->closing = nullptr;  // gone; the same window object may come back later
-    }
+    // A window shown again (alert boxes reuse theirs) gets a new X window: compare ids.
     Fl_Window* modal = Fl::modal();
-    if (!self->closing && modal && isViewable(modal)) {
+    if (modal && isViewable(modal) && fl_xid(modal) != self->closing) {
         std::string labels;
         for (int i = 0; i < modal->children(); ++i) {
             const char* label = modal->child(i)->label();
@@ -137,7 +135,7 @@ void ModalCloser::poll(void* data) {
         }
         self->closed.push_back(labels);
         closeLikeAWindowManager(modal);
-        self->closing = modal;
+        self->closing = fl_xid(modal);
     }
     Fl::repeat_timeout(0.02, poll, data);
 }

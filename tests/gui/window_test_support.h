@@ -53,5 +53,5 @@ class ModalCloser {
 
   private:
     static void poll(void* self);
-    Fl_Window* closing = nullptr;  // asked to close, not yet hidden
+    unsigned long closing = 0;  // the X window last asked to close
 };

@@ -1,3 +1,4 @@
+#include "ui/integer_text.h"
 #include "ui/save_choice.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,6 @@ TEST(SaveChoice, QualityTextIsReadLikeAtoi) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text ? c.text : "(null)");
-        EXPECT_EQ(parseQualityText(c.text), c.quality);
+        EXPECT_EQ(readInteger(c.text), c.quality);
     }
 }

@@ -1,0 +1,157 @@
+// Hostile input through the real program: every case ends in a clear message or a good image,
+// with exit code 0 or 1 and never a signal, and nothing is written on failure.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/run_program.h"
+
+namespace {
+
+const std::string Head = "QOV-raytracer 1.1\n";
+const std::string Camera = "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n";
+
+std::string repeat(const std::string& text, int count) {
+    std::string result;
+    result.reserve(text.size() * count);
+    for (int i = 0; i < count; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+std::uint32_t crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k) {
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+    }
+    return ~crc;
+}
+
+std::string bigEndian(std::uint32_t v) {
+    return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+            static_cast<char>(v)};
+}
+
+// A PNG whose header claims 100000 x 100000 pixels, followed by no image data.
+std::string hugePngHeader() {
+    const std::string ihdr = std::string("IHDR") + bigEndian(100000) + bigEndian(100000) +
+                             std::string("\x08\x02\x00\x00\x00", 5);
+    return std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13) + ihdr + bigEndian(crc32(ihdr));
+}
+
+std::string randomBytes(std::size_t n) {
+    std::mt19937 rng(1234);
+    std::string bytes(n, '\0');
+    for (char& c : bytes) {
+        c = static_cast<char>(rng());
+    }
+    return bytes;
+}
+
+std::string texturedScene(const std::string& file) {
+    return Head + Camera + "square { material = { diffuse = map(\"" + file + "\"); } }\n";
+}
+
+// Two facing mirrors filling the view of a camera between them.
+const std::string Mirrors = Head + Camera +
+                            "material = { reflective = (0.9, 0.9, 0.9); emissive = (0.01, 0, 0); }\n"
+                            "translate(0, 0, -1, scale(100, square { }))\n"
+                            "translate(0, 0, 6, scale(100, square { }))\n";
+
+struct Case {
+    const char* name;
+    std::string scene;               // written to in.ray
+    std::vector<std::string> args;   // before the two file names
+    int exitCode;                    // expected
+    std::string errContains;         // expected part of standard error (empty: no output)
+    std::string output = "out.png";  // the output name
+};
+
+}  // namespace
+
+TEST(HostileInput, Table) {
+    const Case cases[] = {
+        {"binary garbage", randomBytes(4096), {}, 1, "syntax error"},
+        {"empty file", "", {}, 1, "QOV-raytracer expected, EOF found instead!"},
+        {"10 MB comment line", Head + "// " + std::string(10 << 20, 'x') + "\n" + Camera, {}, 0, ""},
+        {"nesting 100,000 deep", Head + repeat("{ ", 100000) + repeat("} ", 100000), {}, 1,
+         "nested too deeply"},
+        {"transforms 100,000 deep", Head + repeat("translate(1, 0, 0, ", 100000) + "sphere { }" +
+                                        repeat(")", 100000),
+         {}, 1, "nested too deeply"},
+        {"1e999 and -1e999", Head + Camera + "translate(1e999, -1e999, 0, sphere { })\n", {}, 0, ""},
+        {"1e-400", Head + Camera + "scale(1e-400, sphere { })\n", {}, 0, ""},
+        {"infinite minus infinite", Head + Camera +
+                                        "transform((1e999, 0, 0, 0), (0, -1e999, 0, 0), "
+                                        "(0, 0, 1, 0), (0, 0, 0, 1), box { })\n",
+         {}, 0, ""},
+        {"face index 1e30", Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+                                   "faces = ((1e30, 1, 2)); }\n",
+         {}, 1, "Parser: fatal exception Bad face in trimesh: (1e+30, 1, 2)"},
+        {"face index -0.5 truncates to 0", Head + Camera +
+                                                "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+                                                "faces = ((-0.5, 1, 2)); }\n",
+         {}, 0, ""},
+        {"face index of infinity", Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+                                          "faces = ((0, 1e999, 2)); }\n",
+         {}, 1, "Bad face in trimesh: (0, inf, 2)"},
+        {"truncated texture", texturedScene("truncated.png"), {}, 1,
+         "Texture mapping exception: Unable to load texture map"},
+        {"zero-length texture", texturedScene("empty.png"), {}, 1, "Unable to load texture map"},
+        {"texture that is a directory", texturedScene("folder.png"), {}, 1,
+         "Unable to load texture map"},
+        {"PNG claiming 100000 x 100000", texturedScene("huge.png"), {}, 1,
+         "Unable to load texture map"},
+        {"output in a missing folder", Head + Camera, {}, 1, "Unable to write image file",
+         "missing/out.png"},
+        {"width 0", Head + Camera, {"-w", "0"}, 1, "width must be at least 1"},
+        {"width -5", Head + Camera, {"-w-5"}, 1, "width must be at least 1"},
+        {"width 1,000,000", Head + Camera, {"-w", "1000000"}, 1, "too large"},
+        {"width beyond int", Head + Camera, {"-w", "99999999999999999999"}, 1, "too large"},
+        {"height rounding to 0", Head + "camera { aspectratio = 1000; }\n", {"-w", "10"}, 1,
+         "it has no rows"},
+        {"0 threads", Head + Camera, {"-t", "0", "-w", "4"}, 0, ""},
+        {"-1 threads", Head + Camera, {"-t-1", "-w", "4"}, 0, ""},
+        {"10,000 threads", Mirrors, {"-t", "10000", "-w", "4"}, 0, ""},
+        {"depth 1,000 between mirrors", Mirrors, {"-r", "1000", "-w", "4", "-t", "2"}, 0, ""},
+        {"depth 100,000 between mirrors", Mirrors, {"-r", "100000", "-w", "4"}, 1,
+         "too deep"},
+    };
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        dir.write("in.ray", c.scene);
+        const std::string png = hugePngHeader();
+        dir.write("truncated.png", png.substr(0, 20));
+        dir.write("empty.png", "");
+        dir.write("huge.png", png);
+        std::filesystem::create_directory(dir.path() / "folder.png");
+
+        std::vector<std::string> args = c.args;
+        args.push_back("in.ray");
+        args.push_back(c.output);
+        const ProgramResult r = runProgram(RAY_BINARY, args, dir.path());
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 300);
+        const bool written = std::filesystem::exists(dir.path() / c.output);
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(written);
+        } else {
+            EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err.substr(0, 300);
+            EXPECT_FALSE(written);
+        }
+    }
+}

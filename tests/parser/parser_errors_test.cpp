@@ -1,0 +1,236 @@
+// Every error message of the scene language, each from a small scene text.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "parse_helpers.h"
+
+namespace {
+
+struct ErrorCase {
+    std::string text;  // statements after a valid file head
+    Failure failure;
+    std::string message;
+};
+
+void PrintTo(const ErrorCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
+class ParserErrors : public testing::TestWithParam<ErrorCase> {};
+
+TEST_P(ParserErrors, EndsWithTheExpectedException) {
+    const ParseOutcome outcome = parseOutcome("QOV-raytracer 1.1\n" + GetParam().text);
+    EXPECT_EQ(outcome.failure, GetParam().failure);
+    EXPECT_EQ(outcome.message, GetParam().message);
+}
+
+constexpr Failure Syntax = Failure::Syntax;
+constexpr Failure Plain = Failure::Parser;
+
+const std::string Triangle = "points = ((0,0,0),(1,0,0),(0,1,0));";
+
+INSTANTIATE_TEST_SUITE_P(
+    TopLevel, ParserErrors,
+    testing::Values(
+        ErrorCase{"light { }", Syntax, "Expected: geometry, camera, or light information"},
+        ErrorCase{"( sphere {} )", Syntax, "Expected: geometry, camera, or light information"},
+        ErrorCase{"color = (1,1,1)", Syntax, "Expected: geometry, camera, or light information"},
+        ErrorCase{"camera { fov = 30;; }", Syntax, "Expected: camera attribute"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Camera, ParserErrors,
+    testing::Values(
+        ErrorCase{"camera { color = (1,1,1) }", Syntax, "Expected: camera attribute"},
+        ErrorCase{"camera { position = (1,2,3); look_at = (1,2,3) }", Syntax,
+                  "Expected: cannot look at position of the camera"},
+        // Without a position, look_at aims from the current eye, here the default origin.
+        ErrorCase{"camera { look_at = (0,0,0) }", Syntax,
+                  "Expected: cannot look at position of the camera"},
+        ErrorCase{"camera { viewdir = (0,0,-1) }", Syntax, "Expected: 'updir'"},
+        ErrorCase{"camera { updir = (0,1,0) }", Syntax, "Expected: 'viewdir'"},
+        ErrorCase{"camera { fov = true }", Syntax, "Scalar expected, true found instead!"},
+        ErrorCase{"camera { position = (1,2) }", Syntax,
+                  "Comma expected, Right paren found instead!"},
+        ErrorCase{"camera { position (1,2,3) }", Syntax,
+                  "Equals expected, Left paren found instead!"},
+        ErrorCase{"camera { quaternian = (1,2,3) }", Syntax,
+                  "Comma expected, Right paren found instead!"},
+        ErrorCase{"camera { fov = 30 ", Syntax, "Expected: camera attribute"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Lights, ParserErrors,
+    testing::Values(
+        ErrorCase{"point_light { position = (0,0,0) }", Syntax, "Expected: 'color'"},
+        ErrorCase{"point_light { color = (1,1,1) }", Syntax, "Expected: 'position'"},
+        ErrorCase{"point_light { }", Syntax, "Expected: 'color'"},
+        ErrorCase{"point_light { position = (0,0,0) position = (1,1,1) }", Syntax,
+                  "Repeated 'position' attribute"},
+        ErrorCase{"point_light { color = (1,1,1) colour = (1,1,1) }", Syntax,
+                  "Repeated 'color' attribute"},
+        ErrorCase{"point_light { direction = (0,0,1) }", Syntax,
+                  "expecting 'position' or 'color' attribute, or 'constant_attenuation_coeff', "
+                  "'linear_attenuation_coeff', or 'quadratic_attenuation_coeff'"},
+        ErrorCase{"directional_light { direction = (0,0,-1) }", Syntax, "Expected: 'color'"},
+        ErrorCase{"directional_light { color = (1,1,1) }", Syntax, "Expected: 'direction'"},
+        ErrorCase{"directional_light { color = (1,1,1) color = (1,1,1) }", Syntax,
+                  "Repeated 'color' attribute"},
+        ErrorCase{"directional_light { direction = (1,1,1) direction = (1,1,1) }", Syntax,
+                  "Repeated 'direction' attribute"},
+        ErrorCase{"directional_light { position = (1,1,1) }", Syntax,
+                  "expecting 'color' or 'direction' attribute"},
+        ErrorCase{"ambient_light { }", Syntax, "Expected color attribute"},
+        ErrorCase{"ambient_light { position = (1,1,1) }", Syntax, "Expected color attribute"},
+        ErrorCase{"ambient_light { color = (1,1,1); color = (1,1,1) }", Syntax,
+                  "Right brace expected, color found instead!"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Geometry, ParserErrors,
+    testing::Values(
+        ErrorCase{"translate(1,2,3, material = { })", Syntax, "Expected: transformable element"},
+        ErrorCase{"scale(2, point_light { })", Syntax, "Expected: transformable element"},
+        ErrorCase{"{ camera { } }", Syntax, "Expected: '}' or geometry"},
+        ErrorCase{"{ sphere { }; }", Syntax, "Expected: '}' or geometry"},
+        ErrorCase{"sphere { capped = true }", Syntax, "Expected: sphere attributes"},
+        ErrorCase{"box { height = 1 }", Syntax, "Expected: box attributes"},
+        ErrorCase{"square { ; }", Syntax, "Expected: square attributes"},
+        ErrorCase{"cylinder { capped = false }", Syntax, "Expected: cylinder attributes"},
+        ErrorCase{"cone { radius = 1 }", Syntax, "Expected: cone attributes"},
+        ErrorCase{"cone { capped = 1 }", Syntax, "Expected boolean"},
+        ErrorCase{"sphere { name = 5 }", Syntax, "Identifier expected, Scalar found instead!"},
+        // Two numbers make the three-number form, which then lacks its third number.
+        ErrorCase{"scale(1, 2, sphere { })", Syntax, "Scalar expected, sphere found instead!"},
+        ErrorCase{"scale(1, 2 sphere { })", Syntax, "Comma expected, sphere found instead!"},
+        ErrorCase{"translate(1,2,3, sphere { }", Syntax,
+                  "Right paren expected, EOF found instead!"},
+        ErrorCase{"rotate(1,0,0, sphere { })", Syntax, "Scalar expected, sphere found instead!"},
+        ErrorCase{"transform((1,0,0,0),(0,1,0,0),(0,0,1,0), sphere { })", Syntax,
+                  "Left paren expected, sphere found instead!"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, ParserErrors,
+    testing::Values(ErrorCase{"trimesh { capped = true }", Syntax, "Expected: trimesh attributes"},
+                    ErrorCase{"polymesh { height = 1 }", Syntax, "Expected: trimesh attributes"},
+                    ErrorCase{"trimesh { faces = ((0,1)); }", Syntax,
+                              "Faces must have at least 3 vertices."},
+                    ErrorCase{"trimesh { gennormals }", Syntax,
+                              "Semicolon expected, Right brace found instead!"},
+                    ErrorCase{"trimesh { gennormals = true; }", Syntax,
+                              "Semicolon expected, Equals found instead!"},
+                    ErrorCase{"trimesh { points = ((0,0,0)) }", Syntax,
+                              "Semicolon expected, Right brace found instead!"},
+                    ErrorCase{"trimesh { points = ((0,0,0) (1,1,1)); }", Syntax,
+                              "Comma expected, Left paren found instead!"},
+                    ErrorCase{"trimesh { faces = ((0,1,2) }", Syntax,
+                              "Comma expected, Right brace found instead!"},
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1,3)); }", Plain,
+                              "Bad face in trimesh: (0, 1, 3)"},
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1,-1)); }", Plain,
+                              "Bad face in trimesh: (0, 1, -1)"},
+                    // The later triangle of a fan names the offending values as written.
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1,2,3.5)); }", Plain,
+                              "Bad face in trimesh: (0, 2, 3.5)"},
+                    // Indices no int can hold are refused the same way, never converted.
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1,2147483648)); }", Plain,
+                              "Bad face in trimesh: (0, 1, 2.14748e+09)"},
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1,-4294967298)); }", Plain,
+                              "Bad face in trimesh: (0, 1, -4.29497e+09)"},
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((1e300,1,2)); }", Plain,
+                              "Bad face in trimesh: (1e+300, 1, 2)"},
+                    ErrorCase{"trimesh { " + Triangle + " faces = ((0,1e999,2)); }", Plain,
+                              "Bad face in trimesh: (0, inf, 2)"},
+                    ErrorCase{"trimesh { " + Triangle + " materials = ({ }, { }); }", Plain,
+                              "Bad Trimesh: Wrong number of materials."},
+                    ErrorCase{"trimesh { " + Triangle + " normals = ((0,0,1)); }", Plain,
+                              "Bad Trimesh: Wrong number of normals."}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Materials, ParserErrors,
+    testing::Values(
+        ErrorCase{"material = 5", Syntax, "Left brace expected, Scalar found instead!"},
+        ErrorCase{"material { }", Syntax, "Equals expected, Left brace found instead!"},
+        ErrorCase{"material = { colour = (1,1,1) }", Syntax, "Expected: material attribute"},
+        ErrorCase{"material = { diffuse = (1,1,1) ", Syntax, "Expected: material attribute"},
+        ErrorCase{"material = { name = x; }", Syntax, "Identifier expected, Equals found instead!"},
+        ErrorCase{"material = { name x }", Syntax,
+                  "Semicolon expected, Right brace found instead!"},
+        ErrorCase{"material = { name a; } material = { name a; }", Syntax,
+                  "Redefinition of material 'a'."},
+        ErrorCase{"sphere { material = { name \"a b\"; } } box { material = { name \"a b\"; } }",
+                  Syntax, "Redefinition of material 'a b'."},
+        // A reference to an unknown name defines it as the default material.
+        ErrorCase{"material = a; material = { name a; }", Syntax, "Redefinition of material 'a'."},
+        ErrorCase{"material = { diffuse = map \"x.png\" }", Syntax,
+                  "Left paren expected, Identifier found instead!"},
+        // An unquoted file name with a dot ends at the dot.
+        ErrorCase{"material = { diffuse = map(x.png) }", Syntax,
+                  "Right paren expected, Scalar found instead!"},
+        ErrorCase{"material = { diffuse = map() }", Syntax,
+                  "Identifier expected, Right paren found instead!"},
+        ErrorCase{"material = { shininess = (1,1,1) }", Syntax,
+                  "Scalar expected, Left paren found instead!"},
+        ErrorCase{"sphere { material = { diffuse = map(\"missing.png\") } }", Failure::TextureMap,
+                  "Unable to load texture map './missing.png'."},
+        ErrorCase{"material = { index = map(\"missing.png\") }", Failure::TextureMap,
+                  "Unable to load texture map 'missing.png'."}));
+
+struct HeadCase {
+    std::string text;  // the whole file
+    Failure failure;
+    std::string message;
+};
+
+void PrintTo(const HeadCase& c, std::ostream* out) {
+    *out << c.text;
+}
+
+class FileHeadErrors : public testing::TestWithParam<HeadCase> {};
+
+TEST_P(FileHeadErrors, EndsWithTheExpectedException) {
+    const ParseOutcome outcome = parseOutcome(GetParam().text);
+    EXPECT_EQ(outcome.failure, GetParam().failure);
+    EXPECT_EQ(outcome.message, GetParam().message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileHeadErrors,
+    testing::Values(
+        HeadCase{"", Syntax, "QOV-raytracer expected, EOF found instead!"},
+        HeadCase{"sphere { }", Syntax, "QOV-raytracer expected, sphere found instead!"},
+        HeadCase{"qov-raytracer 1.0", Syntax, "QOV-raytracer expected, Identifier found instead!"},
+        HeadCase{"QOV-raytracer sphere { }", Syntax, "Scalar expected, sphere found instead!"},
+        HeadCase{"QOV-raytracer 1.2", Plain,
+                 "QOV-raytracer version number 1.2 too high; only able to parser v1.1 and below."},
+        // Just above 1.1, and printed as 1.1 with six significant digits.
+        HeadCase{"QOV-raytracer 1.1000001", Plain,
+                 "QOV-raytracer version number 1.1 too high; only able to parser v1.1 and below."},
+        HeadCase{"QOV-raytracer 1.1 sphere { } /* open", Syntax,
+                 "Unterminated comment in line 1"}));
+
+TEST(ParserErrorReport, CaretPointsAtTheBraceOfAnIncompleteLight) {
+    const ParseOutcome outcome = parseOutcome(
+        "QOV-raytracer 1.1\n"
+        "point_light {\n"
+        "    position = (0, 0, 0);\n"
+        "  }\n");
+    EXPECT_EQ(outcome.formattedText,
+              "#   }\n"
+              "\n"
+              "    ^\n"
+              "Line 4: syntax error: Expected: 'color'\n");
+}
+
+TEST(ParserErrorReport, FaceIndexConversionRefusesWhatNoIntHolds) {
+    EXPECT_EQ(FaceIndex(2.9), 2);
+    EXPECT_EQ(FaceIndex(-0.5), 0);  // truncation toward zero
+    EXPECT_EQ(FaceIndex(-1.0), -1);
+    EXPECT_EQ(FaceIndex(2147483647.0), 2147483647);
+    EXPECT_EQ(FaceIndex(-2147483648.0), -2147483647 - 1);
+    EXPECT_EQ(FaceIndex(2147483648.0), std::nullopt);
+    EXPECT_EQ(FaceIndex(-2147483649.0), std::nullopt);
+    EXPECT_EQ(FaceIndex(std::numeric_limits<double>::quiet_NaN()), std::nullopt);
+    EXPECT_EQ(FaceIndex(std::numeric_limits<double>::infinity()), std::nullopt);
+    EXPECT_EQ(FaceIndex(-std::numeric_limits<double>::infinity()), std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+#include "scene/texture_map.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A 2 x 2 pixmap written by hand into a fresh temp directory. The file stores the top row first:
+// top-left blue, top-right white, bottom-left red, bottom-right (0, 51, 102).
+class TextureMapTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        static int counter = 0;
+        dir = fs::temp_directory_path() /
+              ("ray_texture_map_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        path = (dir / "quad.ppm").string();
+        std::ofstream(path) << "P3\n2 2\n255\n0 0 255  255 255 255\n255 0 0  0 51 102\n";
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(dir, ignored);
+    }
+
+    fs::path dir;
+    std::string path;
+
+    const Vec3 red{1, 0, 0};
+    const Vec3 teal{0, 0.2, 0.4};
+    const Vec3 blue{0, 0, 1};
+    const Vec3 white{1, 1, 1};
+};
+
+TEST_F(TextureMapTest, LoadsPixelsBottomRowFirst) {
+    const TextureMap map(path);
+    EXPECT_EQ(map.fileName, path);
+    EXPECT_EQ(map.width, 2);
+    EXPECT_EQ(map.height, 2);
+    expectNear(map.texel(0, 0), red);
+    expectNear(map.texel(1, 0), teal);
+    expectNear(map.texel(0, 1), blue);
+    expectNear(map.texel(1, 1), white);
+}
+
+TEST_F(TextureMapTest, TexelClampsToLastColumnAndRow) {
+    const TextureMap map(path);
+    expectNear(map.texel(2, 0), teal);
+    expectNear(map.texel(0, 7), blue);
+    expectNear(map.texel(5, 5), white);
+}
+
+TEST_F(TextureMapTest, SampleCornersAreUnblended) {
+    const TextureMap map(path);
+    expectNear(map.sample(0, 0), red);
+    expectNear(map.sample(0.5, 0.5), white);  // exactly on pixel (1, 1)
+    expectNear(map.sample(1, 1), white);      // clamped to the last column and row
+    expectNear(map.sample(0.5, 0), teal);
+    expectNear(map.sample(0, 0.5), blue);
+}
+
+TEST_F(TextureMapTest, SampleBlendsBilinearly) {
+    const TextureMap map(path);
+    // X = 0.5, Y = 0.25: weights 0.5 * 0.25 on the top pair and 0.5 * 0.75 on the bottom pair.
+    const Vec3 expected = white * (0.5 * 0.25) + blue * ((1 - 0.5) * 0.25) +
+                          teal * ((1 - 0.25) * 0.5) + red * ((1 - 0.25) * (1 - 0.5));
+    expectNear(map.sample(0.25, 0.125), expected);
+}
+
+TEST_F(TextureMapTest, UnloadableFileThrowsWithItsName) {
+    std::ofstream((dir / "broken.png").string()) << "not a png";
+    const std::string names[] = {(dir / "missing.png").string(), (dir / "broken.png").string(),
+                                 "http://example.com/a.png"};
+    for (const std::string& name : names) {
+        try {
+            TextureMap map(name);
+            ADD_FAILURE() << "loaded " << name;
+        } catch (const TextureMapException& e) {
+            EXPECT_EQ(e.message(), "Unable to load texture map '" + name + "'.");
+        }
+    }
+}
+
+}  // namespace
