@@ -16,7 +16,7 @@ public:
     std::vector<TrimeshFace*> faces;  // owned by the scene
     std::vector<Vec3> normals;        // empty, or one per point
     std::vector<std::unique_ptr<Material>> materials;  // empty, or one per point
-    unsigned int displayLists[2] = {0, 0};
+    mutable unsigned int displayLists[2] = {0, 0};  // debugging view: with, without materials
 
     Trimesh(Scene* s, std::unique_ptr<Material> m, const Transform* t);
     ~Trimesh() override;

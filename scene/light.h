@@ -42,6 +42,10 @@ public:
     double distanceFactor(const Vec3& P) const override;
     Vec3 colorAt(const Vec3&) const override { return color; }
     Vec3 directionTo(const Vec3& P) const override { return normalize(position - P); }
+    // A sun symbol at the light that always faces the viewer.
+    void drawMarker() const override;
+    // A positional OpenGL light with this light's colour and attenuation.
+    void applyToGL(unsigned int glLightId) const override;
 };
 
 class DirectionalLight : public Light {
@@ -56,4 +60,8 @@ public:
     double distanceFactor(const Vec3&) const override { return 1.0; }
     Vec3 colorAt(const Vec3&) const override { return color; }
     Vec3 directionTo(const Vec3&) const override { return -direction; }
+    // Four arrows upstream of the origin, pointing the way the light travels.
+    void drawMarker() const override;
+    // A directional OpenGL light with this light's colour.
+    void applyToGL(unsigned int glLightId) const override;
 };

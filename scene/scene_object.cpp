@@ -33,8 +33,3 @@ bool SceneObject::intersectObjectRay(const ObjectRay& local, Intersection& isect
     isect.t /= local.length;
     return true;
 }
-
-// The debugging view draws geometry; until it exists, nothing is drawn.
-void Geometry::draw(int, bool) const {}
-void Geometry::drawLocal(int, bool) const {}
-void SceneObject::draw(int, bool) const {}
