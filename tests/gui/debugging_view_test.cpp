@@ -89,28 +89,8 @@ constexpr Rgb Yellow{255, 255, 0};       // camera, reflected and refracted rays
 constexpr Rgb ShadowBlue{51, 115, 184};  // shadow rays
 constexpr Rgb NormalGreen{128, 255, 128};
 
-class DebuggingViewTest : public ::testing::Test {
+class DebuggingViewTest : public FrontEndTest {
   protected:
-    static inline GraphicalUI* ui = nullptr;
-    static inline RayTracer* tracer = nullptr;
-
-    // One front end per process, as in the program.
-    static void SetUpTestSuite() {
-        if (!ui) {
-            ui = new GraphicalUI();
-            traceUI = ui;
-            tracer = new RayTracer();
-            ui->setRayTracer(tracer);
-            Fl::visual(FL_DOUBLE | FL_INDEX);
-        }
-    }
-
-    void SetUp() override {
-        if (!ui->mainWindow->shown()) {
-            ui->mainWindow->show();
-        }
-        ASSERT_TRUE(waitFor([] { return isViewable(ui->mainWindow.get()); }));
-    }
 
     // Tests share the process's one window: put its menu and camera back as they were built.
     void TearDown() override {

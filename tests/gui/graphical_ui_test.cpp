@@ -121,28 +121,8 @@ class DuringRender {
     std::function<void()> action;
 };
 
-class GraphicalUITest : public ::testing::Test {
+class GraphicalUITest : public FrontEndTest {
   protected:
-    static inline GraphicalUI* ui = nullptr;
-    static inline RayTracer* tracer = nullptr;
-
-    // One front end per process, as in the program.
-    static void SetUpTestSuite() {
-        if (!ui) {
-            ui = new GraphicalUI();
-            traceUI = ui;
-            tracer = new RayTracer();
-            ui->setRayTracer(tracer);
-            Fl::visual(FL_DOUBLE | FL_INDEX);
-        }
-    }
-
-    void SetUp() override {
-        if (!ui->mainWindow->shown()) {
-            ui->mainWindow->show();
-        }
-        ASSERT_TRUE(waitFor([] { return isViewable(ui->mainWindow.get()); }));
-    }
 
     static void set(Fl_Value_Slider* slider, double value) {
         slider->value(value);

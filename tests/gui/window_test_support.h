@@ -4,6 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <gtest/gtest.h>
+
+#include "tracer/ray_tracer.h"
+#include "ui/graphical_ui.h"
 #include "ui/image_io.h"
 
 class Fl_Window;
@@ -54,4 +60,28 @@ class ModalCloser {
   private:
     static void poll(void* self);
     unsigned long closing = 0;  // the X window last asked to close
+};
+
+// Shows the process's one front end (built once, as in the program) before each test.
+class FrontEndTest : public ::testing::Test {
+  protected:
+    static inline GraphicalUI* ui = nullptr;
+    static inline RayTracer* tracer = nullptr;
+
+    static void SetUpTestSuite() {
+        if (!ui) {
+            ui = new GraphicalUI();
+            traceUI = ui;
+            tracer = new RayTracer();
+            ui->setRayTracer(tracer);
+            Fl::visual(FL_DOUBLE | FL_INDEX);
+        }
+    }
+
+    void SetUp() override {
+        if (!ui->mainWindow->shown()) {
+            ui->mainWindow->show();
+        }
+        ASSERT_TRUE(waitFor([] { return isViewable(ui->mainWindow.get()); }));
+    }
 };
