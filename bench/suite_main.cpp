@@ -155,7 +155,7 @@ double queriesPerSecond(BenchUI& ui, const Scene& scene) {
     return queries / (elapsed / 1000);
 }
 
-SceneResult runScene(const SceneSpec& spec, const Options& options) {
+SceneResult runScene(const SceneSpec& sceneEntry, const Options& options) {
     SceneResult result;
     BenchUI ui;
     traceUI = &ui;
@@ -163,7 +163,7 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
 
     // Load (build every object) and initialize (split the lists, build the tree).
     auto start = Clock::now();
-    BenchScene bench = spec.make();
+    BenchScene bench = sceneEntry.make();
     result.loadMs = millisecondsSince(start);
     start = Clock::now();
     bench.scene->initialize();
@@ -190,7 +190,7 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
     result.height = ui.renderHeight;
 
     for (bool bsp : {true, false}) {
-        if (!bsp && !spec.withoutBsp) {
+        if (!bsp && !sceneEntry.withoutBsp) {
             continue;
         }
         ui.useBsp = bsp;
@@ -244,7 +244,7 @@ SceneResult runScene(const SceneSpec& spec, const Options& options) {
 }
 
 // Runs one scene in a child process and reads its result back.
-bool runInChild(const SceneSpec& spec, const Options& options, SceneResult& result) {
+bool runInChild(const SceneSpec& sceneEntry, const Options& options, SceneResult& result) {
     int fds[2];
     if (pipe(fds) != 0) {
         return false;
@@ -253,7 +253,7 @@ bool runInChild(const SceneSpec& spec, const Options& options, SceneResult& resu
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const SceneResult r = runScene(spec, options);
+        const SceneResult r = runScene(sceneEntry, options);
         const ssize_t written = write(fds[1], &r, sizeof r);
         _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
     }
@@ -405,14 +405,14 @@ int main(int argc, char** argv) {
         options.width, options.repeat);
     const double loadBefore = loadAverage();
     std::vector<SceneResult> results;
-    for (const SceneSpec& spec : specs) {
-        if (spec.name.rfind(options.only, 0) != 0) {
+    for (const SceneSpec& sceneEntry : specs) {
+        if (sceneEntry.name.rfind(options.only, 0) != 0) {
             continue;
         }
-        std::printf("running %s ...\n", spec.name.c_str());
+        std::printf("running %s ...\n", sceneEntry.name.c_str());
         SceneResult r;
-        if (!runInChild(spec, options, r)) {
-            std::fprintf(stderr, "%s: the benchmark process failed\n", spec.name.c_str());
+        if (!runInChild(sceneEntry, options, r)) {
+            std::fprintf(stderr, "%s: the benchmark process failed\n", sceneEntry.name.c_str());
             return 1;
         }
         results.push_back(r);
