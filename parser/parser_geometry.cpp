@@ -62,24 +62,13 @@ void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
                                        const Material& material) {
     // Every level of groups and transform forms passes through here.
     NestingGuard guard(nestingDepth, tokenizer);
-    switch (tokenizer.Peek()->Kind) {
-        case TokenKind::LBrace:
-            ParseGroup(scene, transform, material);
-            break;
-        case TokenKind::Sphere:
-        case TokenKind::Box:
-        case TokenKind::Square:
-        case TokenKind::Cylinder:
-        case TokenKind::Cone:
-        case TokenKind::Trimesh:
-        case TokenKind::Translate:
-        case TokenKind::Scale:
-        case TokenKind::Rotate:
-        case TokenKind::Transform:
-            ParseGeometry(scene, transform, material);
-            break;
-        default:
-            SyntaxError("Expected: transformable element");
+    const TokenKind kind = tokenizer.Peek()->Kind;
+    if (kind == TokenKind::LBrace) {
+        ParseGroup(scene, transform, material);
+    } else if (StartsTransformableElement(kind)) {
+        ParseGeometry(scene, transform, material);
+    } else {
+        SyntaxError("Expected: transformable element");
     }
 }
 
