@@ -3,6 +3,10 @@
 // second and peak memory. Each scene runs in a child process so its memory peak stands alone.
 //
 // Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -12,10 +16,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "bench/bench_scenes.h"
 #include "scene/scene.h"

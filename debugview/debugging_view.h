@@ -14,7 +14,7 @@ class RayTracer;
 // mouse-driven orbit camera (left button rotates, middle pans, right dollies). The display
 // options it inherits are set by the window's menu and show at the next redraw.
 class DebuggingView : public Fl_Gl_Window, public DebugViewSettings {
-  public:
+public:
     DebuggingView(int x, int y, int w, int h, const char* label);
     ~DebuggingView() override;
 

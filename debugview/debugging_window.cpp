@@ -11,14 +11,10 @@
 
 namespace {
 
-DebuggingView* viewOf(void* data) {
-    return static_cast<DebuggingView*>(data);
-}
+DebuggingView* viewOf(void* data) { return static_cast<DebuggingView*>(data); }
 
 // The state of the toggle item just chosen.
-bool toggleState(Fl_Widget* menu) {
-    return static_cast<Fl_Menu_*>(menu)->mvalue()->value() != 0;
-}
+bool toggleState(Fl_Widget* menu) { return static_cast<Fl_Menu_*>(menu)->mvalue()->value() != 0; }
 
 Fl_Menu_Item item(const char* text, Fl_Callback* callback, void* data, int flags) {
     Fl_Menu_Item result{};
@@ -29,9 +25,7 @@ Fl_Menu_Item item(const char* text, Fl_Callback* callback, void* data, int flags
     return result;
 }
 
-Fl_Menu_Item submenu(const char* text) {
-    return item(text, nullptr, nullptr, FL_SUBMENU);
-}
+Fl_Menu_Item submenu(const char* text) { return item(text, nullptr, nullptr, FL_SUBMENU); }
 
 constexpr Fl_Menu_Item EndOfMenu{};
 
@@ -112,9 +106,7 @@ DebuggingWindow::DebuggingWindow()
 
 DebuggingWindow::~DebuggingWindow() = default;
 
-void DebuggingWindow::setRayTracer(RayTracer* tracer) {
-    debugView->setRayTracer(tracer);
-}
+void DebuggingWindow::setRayTracer(RayTracer* tracer) { debugView->setRayTracer(tracer); }
 
 void DebuggingWindow::show() {
     mainWindow->show();
@@ -126,6 +118,4 @@ void DebuggingWindow::hide() {
     mainWindow->hide();
 }
 
-void DebuggingWindow::redrawView() {
-    debugView->redraw();
-}
+void DebuggingWindow::redrawView() { debugView->redraw(); }

@@ -13,7 +13,7 @@ class RayTracer;
 // The "Debugging trace" window: a menu bar of display options over the DebuggingView. Built
 // hidden, once per process, by the windowed front end.
 class DebuggingWindow {
-  public:
+public:
     DebuggingWindow();
     ~DebuggingWindow();
 
@@ -32,13 +32,13 @@ class DebuggingWindow {
     DebuggingView* view() const { return debugView; }
     Fl_Menu_Bar* menu() const { return menuBar; }
 
-  private:
+private:
     std::unique_ptr<Fl_Window> mainWindow;
     Fl_Menu_Bar* menuBar;      // owned by mainWindow
     DebuggingView* debugView;  // owned by mainWindow
     Fl_Menu_Item menuItems[32];
 
-  public:
+public:
     // The view's flag: its copy of the rendered image must be taken again. Set by render
     // workers after each run of pixels and by loading. Declared last because it refers to the
     // view, which the members above build.

@@ -12,15 +12,9 @@ constexpr float PanPerPixel = 0.03f;
 constexpr float RotatePerPixel = 0.011111111f;
 constexpr float DollyPerPixel = 0.08f;
 
-Vec3f operator-(const Vec3f& a, const Vec3f& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-Vec3f operator+(const Vec3f& a, const Vec3f& b) {
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-Vec3f operator*(const Vec3f& a, float s) {
-    return {a.x * s, a.y * s, a.z * s};
-}
+Vec3f operator-(const Vec3f& a, const Vec3f& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vec3f operator+(const Vec3f& a, const Vec3f& b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vec3f operator*(const Vec3f& a, float s) { return {a.x * s, a.y * s, a.z * s}; }
 
 Vec3f cross(const Vec3f& a, const Vec3f& b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};

@@ -13,7 +13,7 @@ enum class DragMode : std::int32_t { None = 0, Pan = 1, Rotate = 2, Dolly = 3 };
 // turned by `azimuth` about y and `elevation` about x. All arithmetic is single precision.
 // Pointer positions are view pixels, x growing to the right and y downward.
 class OrbitCamera {
-  public:
+public:
     float elevation;
     float azimuth;
     float dolly;

@@ -41,7 +41,7 @@ void callCached(std::map<Key, GLuint>& lists, const Key& key, Draw draw) {
 
 // A quadric drawing filled surfaces with texture coordinates, deleted after use.
 class Quadric {
-  public:
+public:
     Quadric() : q(gluNewQuadric()) {
         gluQuadricDrawStyle(q, GLU_FILL);
         gluQuadricTexture(q, GL_TRUE);
@@ -52,7 +52,7 @@ class Quadric {
 
     GLUquadric* get() const { return q; }
 
-  private:
+private:
     GLUquadric* q;
 };
 

@@ -13,10 +13,10 @@ class TrimeshFace;
 class Trimesh : public MaterialSceneObject {
 public:
     std::vector<Vec3> points;
-    std::vector<TrimeshFace*> faces;  // owned by the scene
-    std::vector<Vec3> normals;        // empty, or one per point
+    std::vector<TrimeshFace*> faces;                   // owned by the scene
+    std::vector<Vec3> normals;                         // empty, or one per point
     std::vector<std::unique_ptr<Material>> materials;  // empty, or one per point
-    mutable unsigned int displayLists[2] = {0, 0};  // debugging view: with, without materials
+    mutable unsigned int displayLists[2] = {0, 0};     // debugging view: with, without materials
 
     Trimesh(Scene* s, std::unique_ptr<Material> m, const Transform* t);
     ~Trimesh() override;

@@ -58,13 +58,9 @@ std::unique_ptr<Scene> Parser::ParseScene() {
 
 // ---- Value readers -------------------------------------------------------------------------
 
-double Parser::ParseScalar() {
-    return tokenizer.Expect(TokenKind::Scalar)->Value();
-}
+double Parser::ParseScalar() { return tokenizer.Expect(TokenKind::Scalar)->Value(); }
 
-std::string Parser::ParseIdent() {
-    return tokenizer.Expect(TokenKind::Ident)->Ident();
-}
+std::string Parser::ParseIdent() { return tokenizer.Expect(TokenKind::Ident)->Ident(); }
 
 bool Parser::ParseBoolean() {
     const TokenKind kind = tokenizer.Get()->Kind;

@@ -111,33 +111,19 @@ TokenKind LookupKeyword(const std::string& text) {
     return found == table.end() ? TokenKind::None : found->second;
 }
 
-std::string Token::Ident() const {
-    throw ParserFatalException("not an IdentToken");
-}
+std::string Token::Ident() const { throw ParserFatalException("not an IdentToken"); }
 
-double Token::Value() const {
-    throw ParserFatalException("not a ScalarToken");
-}
+double Token::Value() const { throw ParserFatalException("not a ScalarToken"); }
 
-void Token::Print() const {
-    Print(std::cout);
-}
+void Token::Print() const { Print(std::cout); }
 
-void Token::Print(std::ostream& out) const {
-    out << ToString();
-}
+void Token::Print(std::ostream& out) const { out << ToString(); }
 
-std::string Token::ToString() const {
-    return KindName(Kind);
-}
+std::string Token::ToString() const { return KindName(Kind); }
 
-std::string IdentToken::ToString() const {
-    return KindName(Kind) + ": \"" + text + "\"";
-}
+std::string IdentToken::ToString() const { return KindName(Kind) + ": \"" + text + "\""; }
 
-std::string ScalarToken::ToString() const {
-    return KindName(Kind) + ": " + FormatNumber(value);
-}
+std::string ScalarToken::ToString() const { return KindName(Kind) + ": " + FormatNumber(value); }
 
 std::string FormatNumber(double value) {
     std::ostringstream out;

@@ -1,10 +1,10 @@
 #include "parser/tokenizer.h"
 
+#include <locale.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-
-#include <locale.h>
 
 #include "parser/parser_exceptions.h"
 
@@ -12,12 +12,8 @@ namespace {
 
 // ASCII-only classification: bytes outside 7-bit ASCII are neither letters, digits nor white
 // space (and <cctype> must never see a negative char).
-bool isLetter(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 bool isWhiteSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }

@@ -34,9 +34,9 @@ Vec3 PointLight::shadowFactor(const Vec3& P) const {
 
 double PointLight::distanceFactor(const Vec3& P) const {
     const double d = (position - P).length();
-    const double f = 1.0 / (static_cast<double>(constantCoeff) +
-                            static_cast<double>(linearCoeff) * d +
-                            static_cast<double>(quadraticCoeff) * d * d);
+    const double f =
+        1.0 / (static_cast<double>(constantCoeff) + static_cast<double>(linearCoeff) * d +
+               static_cast<double>(quadraticCoeff) * d * d);
     return f < 1.0 ? f : 1.0;
 }
 

@@ -9,17 +9,17 @@
 
 // A texture image failed to load; the message names the file.
 class TextureMapException {
-  public:
+public:
     explicit TextureMapException(std::string message) : message_(std::move(message)) {}
     const std::string& message() const { return message_; }
 
-  private:
+private:
     std::string message_;
 };
 
 // An RGB image read from a file: rows bottom first, 3 bytes per pixel.
 class TextureMap {
-  public:
+public:
     std::string fileName;
     int width = 0;
     int height = 0;

@@ -9,9 +9,9 @@
 // matrices derived from it; all three are fixed at construction.
 class Transform {
 public:
-    Mat4 world;          // parent's world * local (local alone for a root)
-    Mat4 inverse;        // inverse(world)
-    Mat3 normalMatrix;   // transpose(inverse(upperLeft(world))): brings normals to world space
+    Mat4 world;         // parent's world * local (local alone for a root)
+    Mat4 inverse;       // inverse(world)
+    Mat3 normalMatrix;  // transpose(inverse(upperLeft(world))): brings normals to world space
     Transform* parent = nullptr;
     std::vector<std::unique_ptr<Transform>> children;
 

@@ -68,7 +68,9 @@ private:
     // Corner (i, j) as its responsible neighbour wrote it in this render, or traced here when
     // the neighbour (still running on another thread) has not written it yet.
     Vec3 neighbourCorner(int i, int j);
-    size_t cornerIndex(int i, int j) const { return static_cast<size_t>(j) * (bufferWidth + 1) + i; }
+    size_t cornerIndex(int i, int j) const {
+        return static_cast<size_t>(j) * (bufferWidth + 1) + i;
+    }
 
     std::unique_ptr<unsigned char[]> buffer;
     int bufferWidth = 0;

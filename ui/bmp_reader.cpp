@@ -16,9 +16,7 @@ constexpr std::uint32_t CompressionAlphaBitFields = 6;
 constexpr std::uint32_t CoreHeaderSize = 12;
 constexpr std::uint32_t InfoHeaderSize = 40;
 
-std::uint16_t le16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
+std::uint16_t le16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::uint32_t le32(const unsigned char* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -36,7 +34,7 @@ bool readAt(std::FILE* file, std::uint64_t offset, unsigned char* out, std::size
 
 // One colour channel of a 16 or 32 bit pixel, selected by a bit mask and scaled to 0..255.
 class MaskChannel {
-  public:
+public:
     explicit MaskChannel(std::uint32_t mask)
         : mask_(mask), shift_(mask ? std::countr_zero(mask) : 0), max_(mask >> shift_) {}
 
@@ -48,7 +46,7 @@ class MaskChannel {
         return static_cast<unsigned char>((value * 255 + max_ / 2) / max_);
     }
 
-  private:
+private:
     std::uint32_t mask_;
     int shift_;
     std::uint32_t max_;

@@ -11,8 +11,8 @@
 
 #include "tracer/ray_tracer.h"
 #include "ui/image_io.h"
-#include "ui/render_workers.h"
 #include "ui/integer_text.h"
+#include "ui/render_workers.h"
 #include "ui/thread_pool.h"
 
 namespace {

@@ -27,9 +27,7 @@ constexpr int RenderTickMilliseconds = 500;
 // How long stopAndWait waits for the stopping workers between two looks at the events.
 constexpr int StopWaitSliceMilliseconds = 10;
 
-GraphicalUI* self(void* ui) {
-    return static_cast<GraphicalUI*>(ui);
-}
+GraphicalUI* self(void* ui) { return static_cast<GraphicalUI*>(ui); }
 
 Fl_Menu_Item menuItem(const char* text, int shortcut, Fl_Callback* callback, void* data,
                       int flags) {
@@ -122,9 +120,7 @@ int GraphicalUI::run() {
     return Fl::run();
 }
 
-void GraphicalUI::alert(const std::string& message) {
-    fl_alert("%s", message.c_str());
-}
+void GraphicalUI::alert(const std::string& message) { fl_alert("%s", message.c_str()); }
 
 void GraphicalUI::setRayTracer(RayTracer* tracer) {
     TraceUI::setRayTracer(tracer);
@@ -248,13 +244,9 @@ void GraphicalUI::onSize(Fl_Widget* slider, void* ui) {
 
 // ---- Rendering ----
 
-void GraphicalUI::onRender(Fl_Widget*, void* ui) {
-    self(ui)->render();
-}
+void GraphicalUI::onRender(Fl_Widget*, void* ui) { self(ui)->render(); }
 
-void GraphicalUI::onStop(Fl_Widget*, void* ui) {
-    self(ui)->stopRequested = true;
-}
+void GraphicalUI::onStop(Fl_Widget*, void* ui) { self(ui)->stopRequested = true; }
 
 void GraphicalUI::render() {
     // Render pressed while a render is running (or being set up) is ignored: this call would

@@ -26,7 +26,7 @@ class TraceGLWindow;
 // replace or resize what the workers read stop the render first (stopAndWait). Workers never
 // touch widgets: only this thread draws.
 class GraphicalUI : public TraceUI {
-  public:
+public:
     GraphicalUI();
     ~GraphicalUI();
 
@@ -65,7 +65,7 @@ class GraphicalUI : public TraceUI {
     // Made on first use and kept, so that it remembers the last chosen filter.
     std::unique_ptr<Fl_Native_File_Chooser> fileChooser;
 
-  private:
+private:
     static void onLoadScene(Fl_Widget*, void* ui);
     static void onSaveImage(Fl_Widget*, void* ui);
     static void onExit(Fl_Widget*, void* ui);

@@ -12,6 +12,8 @@
 #include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
+#include <png.h>
+
 #include <algorithm>
 #include <csetjmp>
 #include <cstdint>
@@ -19,8 +21,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-#include <png.h>
 
 #include "ui/image_readers.h"
 #include "ui/staged_file.h"
@@ -50,9 +50,7 @@ namespace {
 
 // ---- libpng ----
 
-[[noreturn]] void pngError(png_structp png, png_const_charp) {
-    png_longjmp(png, 1);
-}
+[[noreturn]] void pngError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void pngWarning(png_structp, png_const_charp) {}
 
 struct PngReader {

@@ -11,9 +11,7 @@
 
 namespace {
 
-void onOk(Fl_Widget*, void* dialog) {
-    static_cast<Dialog2*>(dialog)->done = true;
-}
+void onOk(Fl_Widget*, void* dialog) { static_cast<Dialog2*>(dialog)->done = true; }
 
 }  // namespace
 

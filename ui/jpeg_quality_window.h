@@ -4,7 +4,7 @@
 
 // Runs the dialog that asks for the JPEG quality when an image is saved with the JPEG filter.
 class Dialog2 {
-  public:
+public:
     // Set when the Ok button is pressed.
     bool done = false;
 

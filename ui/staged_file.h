@@ -6,7 +6,7 @@
 // Writes a file through a temporary beside it and renames that into place only once everything
 // was written, so the target is either left as it was or replaced by the complete new file.
 class StagedFile {
-  public:
+public:
     // Creates the temporary; file() is null when that fails.
     explicit StagedFile(std::string target);
     // Removes the temporary unless commit succeeded.
@@ -21,7 +21,7 @@ class StagedFile {
     // leaving the target untouched and no temporary behind, when any step fails.
     bool commit();
 
-  private:
+private:
     std::string target_;
     std::string temp_;
     std::FILE* file_ = nullptr;

@@ -11,7 +11,7 @@ class RayTracer;
 // dragging the mouse over it traces the pixel under the pointer once more, so that the scene's
 // ray log holds that pixel's rays for the debugging view.
 class TraceGLWindow : public Fl_Gl_Window {
-  public:
+public:
     // The window's size is fixed to exactly width x height.
     TraceGLWindow(int x, int y, int width, int height, const char* title);
 
@@ -35,7 +35,7 @@ class TraceGLWindow : public Fl_Gl_Window {
     int windowWidth;
     int windowHeight;
 
-  private:
+private:
     RayTracer* rayTracer = nullptr;          // not owned
     DebuggingWindow* debugWindow = nullptr;  // not owned
     int bufferWidth = 0;                     // from the last getBuffer

@@ -16,9 +16,9 @@ public:
     int threadCount;                     // workers started per render
     int renderWidth = 0;                 // image of the render in progress
     int renderHeight = 0;
-    int nextColumn = 0;            // pixel cursor, guarded by the thread pool's mutex
-    std::atomic<int> nextRow{0};   // also read without the mutex to show progress
-    bool debugDisplay = false;     // the debugging window is shown
+    int nextColumn = 0;           // pixel cursor, guarded by the thread pool's mutex
+    std::atomic<int> nextRow{0};  // also read without the mutex to show progress
+    bool debugDisplay = false;    // the debugging window is shown
     std::atomic<bool> antialias{false};
     std::atomic<bool> useBsp{true};
     // Set by the windowed front end to make its workers stop early; they read it between pixels.

@@ -62,9 +62,7 @@ uint32_t hash(uint32_t x, uint32_t y, uint32_t seed) {
     return h;
 }
 
-double hash01(uint32_t x, uint32_t y, uint32_t seed) {
-    return hash(x, y, seed) / 4294967295.0;
-}
+double hash01(uint32_t x, uint32_t y, uint32_t seed) { return hash(x, y, seed) / 4294967295.0; }
 
 // Smooth value noise with a period of `period` lattice cells, so textures tile.
 double valueNoise(double x, double y, int period, uint32_t seed) {

@@ -12,9 +12,7 @@
 
 namespace {
 
-Vec3 apply(const Mat4& m, const Vec3& v) {
-    return transformPoint(m, v);
-}
+Vec3 apply(const Mat4& m, const Vec3& v) { return transformPoint(m, v); }
 
 TEST(DebugViewSettings, StartsAsTheMenuIsMarked) {
     DebugViewSettings view;

@@ -13,13 +13,9 @@ void drag(OrbitCamera& orbit, DragMode mode, int x0, int y0, int x1, int y1) {
     orbit.endDrag();
 }
 
-float length(const Vec3f& v) {
-    return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
-}
+float length(const Vec3f& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-Vec3f difference(const Vec3f& a, const Vec3f& b) {
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
+Vec3f difference(const Vec3f& a, const Vec3f& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 
 TEST(OrbitCamera, StartsBehindTheOriginLookingDownZ) {
     OrbitCamera orbit;

@@ -1,9 +1,9 @@
 // The batch renderer's command line: options, messages on standard error and exit codes.
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,8 @@
 namespace {
 
 const std::string Head = "QOV-raytracer 1.1\n";
-const std::string Camera = "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n";
+const std::string Camera =
+    "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n";
 
 std::string repeat(const std::string& text, int count) {
     std::string result;
@@ -64,10 +65,11 @@ std::string texturedScene(const std::string& file) {
 }
 
 // Two facing mirrors filling the view of a camera between them.
-const std::string Mirrors = Head + Camera +
-                            "material = { reflective = (0.9, 0.9, 0.9); emissive = (0.01, 0, 0); }\n"
-                            "translate(0, 0, -1, scale(100, square { }))\n"
-                            "translate(0, 0, 6, scale(100, square { }))\n";
+const std::string Mirrors =
+    Head + Camera +
+    "material = { reflective = (0.9, 0.9, 0.9); emissive = (0.01, 0, 0); }\n"
+    "translate(0, 0, -1, scale(100, square { }))\n"
+    "translate(0, 0, 6, scale(100, square { }))\n";
 
 struct Case {
     const char* name;
@@ -84,49 +86,89 @@ TEST(HostileInput, Table) {
     const Case cases[] = {
         {"binary garbage", randomBytes(4096), {}, 1, "syntax error"},
         {"empty file", "", {}, 1, "QOV-raytracer expected, EOF found instead!"},
-        {"10 MB comment line", Head + "// " + std::string(10 << 20, 'x') + "\n" + Camera, {}, 0, ""},
-        {"nesting 100,000 deep", Head + repeat("{ ", 100000) + repeat("} ", 100000), {}, 1,
+        {"10 MB comment line",
+         Head + "// " + std::string(10 << 20, 'x') + "\n" + Camera,
+         {},
+         0,
+         ""},
+        {"nesting 100,000 deep",
+         Head + repeat("{ ", 100000) + repeat("} ", 100000),
+         {},
+         1,
          "nested too deeply"},
-        {"transforms 100,000 deep", Head + repeat("translate(1, 0, 0, ", 100000) + "sphere { }" +
-                                        repeat(")", 100000),
-         {}, 1, "nested too deeply"},
-        {"1e999 and -1e999", Head + Camera + "translate(1e999, -1e999, 0, sphere { })\n", {}, 0, ""},
+        {"transforms 100,000 deep",
+         Head + repeat("translate(1, 0, 0, ", 100000) + "sphere { }" + repeat(")", 100000),
+         {},
+         1,
+         "nested too deeply"},
+        {"1e999 and -1e999",
+         Head + Camera + "translate(1e999, -1e999, 0, sphere { })\n",
+         {},
+         0,
+         ""},
         {"1e-400", Head + Camera + "scale(1e-400, sphere { })\n", {}, 0, ""},
-        {"infinite minus infinite", Head + Camera +
-                                        "transform((1e999, 0, 0, 0), (0, -1e999, 0, 0), "
-                                        "(0, 0, 1, 0), (0, 0, 0, 1), box { })\n",
-         {}, 0, ""},
-        {"face index 1e30", Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
-                                   "faces = ((1e30, 1, 2)); }\n",
-         {}, 1, "Parser: fatal exception Bad face in trimesh: (1e+30, 1, 2)"},
-        {"face index -0.5 truncates to 0", Head + Camera +
-                                                "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
-                                                "faces = ((-0.5, 1, 2)); }\n",
-         {}, 0, ""},
-        {"face index of infinity", Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
-                                          "faces = ((0, 1e999, 2)); }\n",
-         {}, 1, "Bad face in trimesh: (0, inf, 2)"},
-        {"truncated texture", texturedScene("truncated.png"), {}, 1,
+        {"infinite minus infinite",
+         Head + Camera +
+             "transform((1e999, 0, 0, 0), (0, -1e999, 0, 0), "
+             "(0, 0, 1, 0), (0, 0, 0, 1), box { })\n",
+         {},
+         0,
+         ""},
+        {"face index 1e30",
+         Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+                "faces = ((1e30, 1, 2)); }\n",
+         {},
+         1,
+         "Parser: fatal exception Bad face in trimesh: (1e+30, 1, 2)"},
+        {"face index -0.5 truncates to 0",
+         Head + Camera +
+             "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+             "faces = ((-0.5, 1, 2)); }\n",
+         {},
+         0,
+         ""},
+        {"face index of infinity",
+         Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
+                "faces = ((0, 1e999, 2)); }\n",
+         {},
+         1,
+         "Bad face in trimesh: (0, inf, 2)"},
+        {"truncated texture",
+         texturedScene("truncated.png"),
+         {},
+         1,
          "Texture mapping exception: Unable to load texture map"},
         {"zero-length texture", texturedScene("empty.png"), {}, 1, "Unable to load texture map"},
-        {"texture that is a directory", texturedScene("folder.png"), {}, 1,
+        {"texture that is a directory",
+         texturedScene("folder.png"),
+         {},
+         1,
          "Unable to load texture map"},
-        {"PNG claiming 100000 x 100000", texturedScene("huge.png"), {}, 1,
+        {"PNG claiming 100000 x 100000",
+         texturedScene("huge.png"),
+         {},
+         1,
          "Unable to load texture map"},
-        {"output in a missing folder", Head + Camera, {}, 1, "Unable to write image file",
+        {"output in a missing folder",
+         Head + Camera,
+         {},
+         1,
+         "Unable to write image file",
          "missing/out.png"},
         {"width 0", Head + Camera, {"-w", "0"}, 1, "width must be at least 1"},
         {"width -5", Head + Camera, {"-w-5"}, 1, "width must be at least 1"},
         {"width 1,000,000", Head + Camera, {"-w", "1000000"}, 1, "too large"},
         {"width beyond int", Head + Camera, {"-w", "99999999999999999999"}, 1, "too large"},
-        {"height rounding to 0", Head + "camera { aspectratio = 1000; }\n", {"-w", "10"}, 1,
+        {"height rounding to 0",
+         Head + "camera { aspectratio = 1000; }\n",
+         {"-w", "10"},
+         1,
          "it has no rows"},
         {"0 threads", Head + Camera, {"-t", "0", "-w", "4"}, 0, ""},
         {"-1 threads", Head + Camera, {"-t-1", "-w", "4"}, 0, ""},
         {"10,000 threads", Mirrors, {"-t", "10000", "-w", "4"}, 0, ""},
         {"depth 1,000 between mirrors", Mirrors, {"-r", "1000", "-w", "4", "-t", "2"}, 0, ""},
-        {"depth 100,000 between mirrors", Mirrors, {"-r", "100000", "-w", "4"}, 1,
-         "too deep"},
+        {"depth 100,000 between mirrors", Mirrors, {"-r", "100000", "-w", "4"}, 1, "too deep"},
     };
 
     for (const Case& c : cases) {

@@ -63,11 +63,12 @@ TEST(Render, FlatEmissiveSquareFillsEveryPixel) {
 TEST(Render, LitSphereCentre) {
     // Pixel (5, 5) of 10 x 10 samples the image centre: the sphere's front point, normal +z,
     // lit head-on: diffuse (0.5, 0.25, 0.75) + specular 0.2 * 1^10.
-    const Image image = render(std::string(Camera) +
-                                   "directional_light { direction = (0, 0, -1); color = (1, 1, 1); }\n"
-                                   "sphere { material = { diffuse = (0.5, 0.25, 0.75);\n"
-                                   "  specular = (0.2, 0.2, 0.2); shininess = 10; } }\n",
-                               {"-w", "10"});
+    const Image image =
+        render(std::string(Camera) +
+                   "directional_light { direction = (0, 0, -1); color = (1, 1, 1); }\n"
+                   "sphere { material = { diffuse = (0.5, 0.25, 0.75);\n"
+                   "  specular = (0.2, 0.2, 0.2); shininess = 10; } }\n",
+               {"-w", "10"});
     EXPECT_EQ(pixel(image, 5, 5), (Rgb{178, 114, 242}));
     EXPECT_EQ(pixel(image, 0, 0), (Rgb{0, 0, 0}));
 }
@@ -99,9 +100,9 @@ TEST(Render, MirrorAtDepthZeroAndOne) {
 }
 
 TEST(Render, NoThreadsGiveABlackImage) {
-    const Image image = render(std::string(Camera) +
-                                   "scale(20, square { material = { emissive = (1, 1, 1); } })\n",
-                               {"-w", "5", "-t", "0"});
+    const Image image =
+        render(std::string(Camera) + "scale(20, square { material = { emissive = (1, 1, 1); } })\n",
+               {"-w", "5", "-t", "0"});
     ASSERT_EQ(image.width, 5);
     for (int j = 0; j < image.height; ++j) {
         for (int i = 0; i < image.width; ++i) {

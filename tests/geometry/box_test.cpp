@@ -8,9 +8,7 @@
 
 namespace {
 
-Box makeBox() {
-    return Box(nullptr, std::make_unique<Material>());
-}
+Box makeBox() { return Box(nullptr, std::make_unique<Material>()); }
 
 }  // namespace
 

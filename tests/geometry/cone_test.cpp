@@ -94,12 +94,15 @@ TEST(Cone, OtherShapes) {
         {"negative height: no side", makeCone(-1, 1, 0.5), missCase("", {0, -5, -0.5}, {0, 1, 0})},
         // Slope 1: a direction at 45 degrees runs along a generator line. The side is not
         // tried, but the bottom disc it crosses at (-0.5, 0, 0) is hit.
-        {"parallel to a generator: bottom disc", makeCone(1, 1, 2),
+        {"parallel to a generator: bottom disc",
+         makeCone(1, 1, 2),
          {"", {-3.5, 0, -3}, normalize({1, 0, 1}), true, 3 * std::sqrt(2.0), {0, 0, -1}}},
         // Down the axis the side's discriminant is 0 up to rounding; the discs still count.
-        {"down the axis: tip disc", makeCone(1, 1, 0),
+        {"down the axis: tip disc",
+         makeCone(1, 1, 0),
          {"", {0, 0, 5}, {0, 0, -1}, true, 4, {0, 0, 1}}},
-        {"up the axis: bottom disc", makeCone(1, 1, 0),
+        {"up the axis: bottom disc",
+         makeCone(1, 1, 0),
          {"", {0, 0, -5}, {0, 0, 1}, true, 5, {0, 0, -1}}},
     };
     for (const Case& c : cases) {

@@ -8,9 +8,7 @@
 
 namespace {
 
-Sphere makeSphere() {
-    return Sphere(nullptr, std::make_unique<Material>());
-}
+Sphere makeSphere() { return Sphere(nullptr, std::make_unique<Material>()); }
 
 }  // namespace
 

@@ -8,9 +8,7 @@
 
 namespace {
 
-Square makeSquare() {
-    return Square(nullptr, std::make_unique<Material>());
-}
+Square makeSquare() { return Square(nullptr, std::make_unique<Material>()); }
 
 }  // namespace
 

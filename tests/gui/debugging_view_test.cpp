@@ -27,9 +27,7 @@
 
 namespace {
 
-std::string dataPath(const std::string& name) {
-    return std::string(RAY_GUI_DATA_DIR) + "/" + name;
-}
+std::string dataPath(const std::string& name) { return std::string(RAY_GUI_DATA_DIR) + "/" + name; }
 
 // Screenshots go to the working directory (the build's tests/gui folder under CTest).
 std::string outputPath(const std::string& name) {
@@ -90,8 +88,7 @@ constexpr Rgb ShadowBlue{51, 115, 184};  // shadow rays
 constexpr Rgb NormalGreen{128, 255, 128};
 
 class DebuggingViewTest : public FrontEndTest {
-  protected:
-
+protected:
     // Tests share the process's one window: put its menu and camera back as they were built.
     void TearDown() override {
         for (const char* path :

@@ -28,9 +28,7 @@
 
 namespace {
 
-std::string dataPath(const std::string& name) {
-    return std::string(RAY_GUI_DATA_DIR) + "/" + name;
-}
+std::string dataPath(const std::string& name) { return std::string(RAY_GUI_DATA_DIR) + "/" + name; }
 
 // Output files go to the working directory (the build's tests/gui folder under CTest), so the
 // screenshots can be looked at after a run.
@@ -63,9 +61,7 @@ int differingPixels(const Image& a, const Image& b) {
     return count;
 }
 
-bool isBlack(const unsigned char* rgb) {
-    return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0;
-}
+bool isBlack(const unsigned char* rgb) { return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0; }
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -94,7 +90,7 @@ void waitForXWindowSize(Fl_Window* window, int width, int height) {
 // Calls `action` from the event loop once a render is running and its progress has shown in
 // the image window's title (that is, from inside the render's waiting loop).
 class DuringRender {
-  public:
+public:
     DuringRender(GraphicalUI* ui, std::function<void()> action)
         : ui(ui), action(std::move(action)) {
         Fl::add_timeout(0.02, poll, this);
@@ -104,7 +100,7 @@ class DuringRender {
     std::string progressTitle;  // the image window's title when the action ran
     bool ran = false;
 
-  private:
+private:
     static void poll(void* data) {
         auto* self = static_cast<DuringRender*>(data);
         const char* title = self->ui->imageWindow->label();
@@ -122,8 +118,7 @@ class DuringRender {
 };
 
 class GraphicalUITest : public FrontEndTest {
-  protected:
-
+protected:
     static void set(Fl_Value_Slider* slider, double value) {
         slider->value(value);
         slider->do_callback();
@@ -283,9 +278,7 @@ struct RenderCase {
     const char* batchOptions;
 };
 
-void PrintTo(const RenderCase& c, std::ostream* out) {
-    *out << c.name;
-}
+void PrintTo(const RenderCase& c, std::ostream* out) { *out << c.name; }
 
 class RenderMatchesBatch : public GraphicalUITest,
                            public ::testing::WithParamInterface<RenderCase> {};

@@ -1,5 +1,7 @@
 #include "tests/gui/window_test_support.h"
 
+#include <sys/wait.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -7,7 +9,6 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 #include <FL/x.H>
-#include <sys/wait.h>
 
 bool waitFor(const std::function<bool()>& condition, double seconds) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
@@ -20,9 +21,7 @@ bool waitFor(const std::function<bool()>& condition, double seconds) {
     return true;
 }
 
-std::string xWindowId(Fl_Window* window) {
-    return std::to_string(fl_xid(window));
-}
+std::string xWindowId(Fl_Window* window) { return std::to_string(fl_xid(window)); }
 
 bool isViewable(Fl_Window* window) {
     if (!window->shown()) {
@@ -101,13 +100,9 @@ std::string quoted(const std::string& text) {
     return result + "'";
 }
 
-ModalCloser::ModalCloser() {
-    Fl::add_timeout(0.02, poll, this);
-}
+ModalCloser::ModalCloser() { Fl::add_timeout(0.02, poll, this); }
 
-ModalCloser::~ModalCloser() {
-    Fl::remove_timeout(poll, this);
-}
+ModalCloser::~ModalCloser() { Fl::remove_timeout(poll, this); }
 
 void closeLikeAWindowManager(Fl_Window* window) {
     XEvent event{};

@@ -48,7 +48,7 @@ void closeLikeAWindowManager(Fl_Window* window);
 // dialog): each time one is showing, its widget labels are recorded and it is closed like a
 // window manager closes it. Active while it exists.
 class ModalCloser {
-  public:
+public:
     ModalCloser();
     ~ModalCloser();
     ModalCloser(const ModalCloser&) = delete;
@@ -57,14 +57,14 @@ class ModalCloser {
     // Labels of every modal window closed so far, one entry per window, joined by "|".
     std::vector<std::string> closed;
 
-  private:
+private:
     static void poll(void* self);
     unsigned long closing = 0;  // the X window last asked to close
 };
 
 // Shows the process's one front end (built once, as in the program) before each test.
 class FrontEndTest : public ::testing::Test {
-  protected:
+protected:
     static inline GraphicalUI* ui = nullptr;
     static inline RayTracer* tracer = nullptr;
 

@@ -13,9 +13,7 @@ struct ErrorCase {
     std::string message;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* out) {
-    *out << c.text;
-}
+void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.text; }
 
 class ParserErrors : public testing::TestWithParam<ErrorCase> {};
 
@@ -180,9 +178,7 @@ struct HeadCase {
     std::string message;
 };
 
-void PrintTo(const HeadCase& c, std::ostream* out) {
-    *out << c.text;
-}
+void PrintTo(const HeadCase& c, std::ostream* out) { *out << c.text; }
 
 class FileHeadErrors : public testing::TestWithParam<HeadCase> {};
 

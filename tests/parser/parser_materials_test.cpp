@@ -1,8 +1,9 @@
 // Material statements, named materials, texture paths and which material each object gets.
+#include <unistd.h>
+
 #include <filesystem>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "geometry/trimesh.h"
 #include "parse_helpers.h"
@@ -11,9 +12,7 @@
 namespace {
 
 // Materials differing in their diffuse red only, to tell them apart.
-Vec3 diffuseOf(const Scene& scene, size_t i) {
-    return materialOf(scene, i).diffuse.value;
-}
+Vec3 diffuseOf(const Scene& scene, size_t i) { return materialOf(scene, i).diffuse.value; }
 
 TEST(ParseMaterials, TopLevelStatementsAccumulate) {
     auto scene = parseBody(

@@ -1,11 +1,12 @@
 #include "scene/texture_map.h"
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "support/test_support.h"
 
@@ -16,7 +17,7 @@ namespace {
 // A 2 x 2 pixmap written by hand into a fresh temp directory. The file stores the top row first:
 // top-left blue, top-right white, bottom-left red, bottom-right (0, 51, 102).
 class TextureMapTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         static int counter = 0;
         dir = fs::temp_directory_path() /

@@ -6,10 +6,10 @@
 
 // What a finished program left behind.
 struct ProgramResult {
-    int exitCode = -1;    // -1 when it did not exit normally
-    int signal = 0;       // the signal that ended it, 0 when none
-    std::string out;      // standard output
-    std::string err;      // standard error
+    int exitCode = -1;  // -1 when it did not exit normally
+    int signal = 0;     // the signal that ended it, 0 when none
+    std::string out;    // standard output
+    std::string err;    // standard error
 };
 
 // Runs `program` with `arguments` (argv[0] is `program`) in `workingDirectory`, with no

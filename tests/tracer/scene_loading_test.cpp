@@ -37,7 +37,7 @@ std::vector<unsigned char> render(RayTracer& tracer) {
 
 struct FailedLoad {
     const char* what;
-    std::string text;        // the scene file's content
+    std::string text;       // the scene file's content
     std::string alertPart;  // a part of the one alert
 };
 
@@ -90,7 +90,8 @@ TEST(SceneLoading, AnUnreadableFileKeepsTheCurrentScene) {
     for (const std::string& path : {(dir.path() / "absent.ray").string(), dir.path().string()}) {
         ui.ui.alerts.clear();
         EXPECT_FALSE(tracer.loadScene(path));
-        EXPECT_EQ(ui.ui.alerts, std::vector<std::string>{"Error: couldn't read scene file " + path});
+        EXPECT_EQ(ui.ui.alerts,
+                  std::vector<std::string>{"Error: couldn't read scene file " + path});
         ASSERT_TRUE(tracer.hasScene());
         EXPECT_EQ(render(tracer), expected);
     }

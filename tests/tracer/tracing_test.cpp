@@ -71,8 +71,7 @@ TEST(TraceRay, IndexEqualToTheOutsidePassesStraightThrough) {
     RayTracer tracer;
     tracer.setScene(b.finish());
     // Entering and leaving the sphere keeps the direction, so the ray hits the tiny square.
-    expectNear(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0),
-               Vec3(0, 0, 1));
+    expectNear(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0), Vec3(0, 0, 1));
     ASSERT_GE(tracer.getScene()->rayLog.size(), 3u);
     expectNear(tracer.getScene()->rayLog[2].first.direction, Vec3(0, 0, -1), 1e-15);
 }

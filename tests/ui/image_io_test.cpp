@@ -1,5 +1,7 @@
 #include "ui/image_io.h"
 
+#include <png.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <png.h>
 // clang-format off
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <jpeglib.h>
@@ -27,7 +28,7 @@ using Bytes = std::vector<unsigned char>;
 
 // A fresh directory under the system temp directory, removed with everything in it.
 class TempDir {
-  public:
+public:
     TempDir() {
         static int counter = 0;
         path_ = fs::temp_directory_path() /
@@ -48,7 +49,7 @@ class TempDir {
         return names;
     }
 
-  private:
+private:
     fs::path path_;
 };
 

@@ -1,7 +1,8 @@
-#include "ui/integer_text.h"
 #include "ui/save_choice.h"
 
 #include <gtest/gtest.h>
+
+#include "ui/integer_text.h"
 
 TEST(SaveChoice, FilterDecidesFormatAndWhetherToAsk) {
     struct Case {
