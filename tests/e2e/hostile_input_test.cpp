@@ -1,6 +1,7 @@
 // Hostile input through the real program: every case ends in a clear message or a good image,
 // with exit code 0 or 1 and never a signal, and nothing is written on failure.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -80,6 +81,26 @@ struct Case {
     std::string output = "out.png";  // the output name
 };
 
+using std::filesystem::perms;
+constexpr perms ReadAndEnter = perms::owner_read | perms::owner_exec | perms::group_read |
+                               perms::group_exec | perms::others_read | perms::others_exec;
+
+// Runs the program in `dir`; as root, as the user nobody instead, so that permissions apply.
+ProgramResult runUnprivileged(const TempDir& dir, const std::vector<std::string>& args) {
+    if (getuid() != 0) {
+        return runProgram(RAY_BINARY, args, dir.path());
+    }
+    // The build folder may be out of nobody's reach: run a copy from the test folder.
+    const std::filesystem::path copy = dir.path() / "ray";
+    std::filesystem::copy_file(RAY_BINARY, copy);
+    std::filesystem::permissions(dir.path(), ReadAndEnter);
+    std::filesystem::permissions(copy, ReadAndEnter);
+    std::vector<std::string> setprivArgs = {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                            copy.string()};
+    setprivArgs.insert(setprivArgs.end(), args.begin(), args.end());
+    return runProgram("/usr/bin/setpriv", setprivArgs, dir.path());
+}
+
 }  // namespace
 
 TEST(HostileInput, Table) {
@@ -155,6 +176,18 @@ TEST(HostileInput, Table) {
          1,
          "Unable to write image file",
          "missing/out.png"},
+        {"output in a folder without write permission",
+         Head + Camera,
+         {},
+         1,
+         "Unable to write image file",
+         "locked/out.png"},
+        {"output under a regular file",
+         Head + Camera,
+         {},
+         1,
+         "Unable to write image file",
+         "in.ray/out.png"},
         {"width 0", Head + Camera, {"-w", "0"}, 1, "width must be at least 1"},
         {"width -5", Head + Camera, {"-w-5"}, 1, "width must be at least 1"},
         {"width 1,000,000", Head + Camera, {"-w", "1000000"}, 1, "too large"},
@@ -180,11 +213,15 @@ TEST(HostileInput, Table) {
         dir.write("empty.png", "");
         dir.write("huge.png", png);
         std::filesystem::create_directory(dir.path() / "folder.png");
+        std::filesystem::create_directory(dir.path() / "locked");
+        std::filesystem::permissions(dir.path() / "locked", ReadAndEnter);
 
         std::vector<std::string> args = c.args;
         args.push_back("in.ray");
         args.push_back(c.output);
-        const ProgramResult r = runProgram(RAY_BINARY, args, dir.path());
+        const ProgramResult r = c.output.starts_with("locked/")
+                                    ? runUnprivileged(dir, args)
+                                    : runProgram(RAY_BINARY, args, dir.path());
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 300);
         const bool written = std::filesystem::exists(dir.path() / c.output);
