@@ -22,7 +22,7 @@ public:
 
 }  // namespace
 
-void fuzzOneScene(const std::uint8_t* data, std::size_t size) {
+bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
     static FuzzUI ui;
     static RayTracer tracer;
     traceUI = &ui;
@@ -30,16 +30,17 @@ void fuzzOneScene(const std::uint8_t* data, std::size_t size) {
 
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Tokenizer tokenizer(in, false);
-    Parser parser(tokenizer, "fuzz-scenes");
+    // Texture names are read from the example scenes' folder, so the seeds' textures load.
+    Parser parser(tokenizer, RAY_SCENES_DIR);
     std::unique_ptr<Scene> scene;
     try {
         scene = parser.ParseScene();
     } catch (const SyntaxErrorException&) {
-        return;
+        return false;
     } catch (const ParserException&) {
-        return;
+        return false;
     } catch (const TextureMapException&) {
-        return;
+        return false;
     }
     scene->initialize();
     tracer.setScene(std::move(scene));
@@ -58,4 +59,5 @@ void fuzzOneScene(const std::uint8_t* data, std::size_t size) {
         }
     }
     tracer.setScene(nullptr);
+    return true;
 }
