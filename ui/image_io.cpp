@@ -244,7 +244,9 @@ void readJpegBody(std::FILE* file, JpegReader& r) {
             &r.image
                  ->pixels[static_cast<std::size_t>(height - 1 - info.output_scanline) * width * 3];
         JSAMPROW row = cmyk ? r.row.data() : target;
-        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
+        // Stop at the first sign of truncation: the rest would only be grey padding, and a
+        // short file claiming a large picture would otherwise cost a whole decode.
+        if (jpeg_read_scanlines(&info, &row, 1) != 1 || r.errors.truncated) {
             ERREXIT(&info, JERR_INPUT_EOF);
         }
         if (cmyk) {
