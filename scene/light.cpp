@@ -6,13 +6,23 @@
 // Both loops start exactly at P and restart exactly at each hit: no origin offset. The
 // primitives' HitEpsilon lower bound keeps a query from finding the surface it starts on.
 
+namespace {
+
+// How many surfaces a shadow ray may cross. A line crosses each primitive at most four times (a
+// capped cylinder or cone), so a sound scene never comes near this. It ends the loop when a
+// transform of extreme scale makes every step move the origin by next to nothing.
+std::size_t shadowStepLimit(const Scene& scene) { return 4 * scene.objects.size() + 16; }
+
+}  // namespace
+
 Vec3 PointLight::shadowFactor(const Vec3& P) const {
     const Vec3 L = directionTo(P);
     Ray ray(P, L, RayKind::Shadow);
     Intersection isect;
     Vec3 attenuation(1, 1, 1);
     const double lightDistanceSquared = (position - P).lengthSquared();
-    while (scene->intersect(ray, isect)) {
+    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect);
+         --steps) {
         const Vec3 hit = ray.origin + L * isect.t;
         if (hit == ray.origin) {
             break;  // a step too small to move the origin would repeat forever
@@ -45,7 +55,8 @@ Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
     Ray ray(P, L, RayKind::Shadow);
     Intersection isect;
     Vec3 attenuation(1, 1, 1);
-    while (scene->intersect(ray, isect)) {
+    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect);
+         --steps) {
         const Vec3 kt = isect.getMaterial()->transmissive.evaluate(isect);
         if (dot(isect.normal, L) < 0) {
             attenuation = prod(attenuation, kt);
