@@ -26,3 +26,9 @@ struct Ray {
 
 // The hit-distance rule shared by the primitives that reject distances at the tolerance.
 constexpr bool beyondHitEpsilon(double t) { return t > HitEpsilon; }
+
+// The strict-nearer rule shared by every nearest-hit search: at equal distance the earlier
+// candidate stays.
+constexpr bool isNearer(bool foundBefore, double candidateT, double currentT) {
+    return !foundBefore || candidateT < currentT;
+}

@@ -82,7 +82,7 @@ bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
             }
             Intersection candidate;
             if (object->intersectObjectRay(cachedRay, candidate) &&
-                (!found || isect.t > candidate.t)) {
+                isNearer(found, candidate.t, isect.t)) {
                 isect = candidate;
                 found = true;
             }
@@ -116,7 +116,7 @@ bool Walk::visit(std::uint32_t index, double tmin, double tmax) {
     }
 
     // Steps 2-4: visit the cells the stretch [tmin, tmax] crosses, nearest first.
-    const double tS = d == 0.0 ? -1.0 : (s - o) / d;
+    const double tS = distanceToPlane(s, o, d);
     if (tmax < tS || tS < 0) {
         return visit(nearChild, tmin, tmax);
     }
@@ -215,9 +215,5 @@ bool BspTree::traverse(const Ray& ray, Intersection& isect, double tmin, double 
 }
 
 double BspTree::planeDistance(const BspNode& node, const Ray& ray) {
-    const double d = ray.direction[node.axis];
-    if (d == 0.0) {
-        return -1.0;
-    }
-    return (node.split - ray.origin[node.axis]) / d;
+    return distanceToPlane(node.split, ray.origin[node.axis], ray.direction[node.axis]);
 }

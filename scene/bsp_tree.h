@@ -11,6 +11,12 @@
 
 class SceneObject;
 
+// Distance along a ray to the plane at `split` across one axis, from the ray's origin and
+// direction on that axis; -1 when the ray runs parallel to the plane.
+inline double distanceToPlane(double split, double origin, double direction) {
+    return direction == 0.0 ? -1.0 : (split - origin) / direction;
+}
+
 // One cell of the tree. Nodes live in BspTree::nodes, the root at index 0, in build order
 // (a node, then its whole left subtree, then its right subtree). Each leaf's objects are a
 // run of BspTree::leafObjects; inner nodes drop their lists once their children are built,

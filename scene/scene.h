@@ -57,9 +57,3 @@ public:
     // NoHitDistance. Outside renders every query is appended to rayLog.
     bool intersect(const Ray& ray, Intersection& isect) const;
 };
-
-// The strict-nearer rule shared by every nearest-hit search: at equal distance the earlier
-// candidate stays.
-inline bool isNearer(bool foundBefore, double candidateT, double currentT) {
-    return !foundBefore || candidateT < currentT;
-}
