@@ -35,7 +35,7 @@ public:
     // Object-space test. The ray's direction has unit length, so t is an object-space distance.
     virtual bool intersectLocal(const Ray& ray, Intersection& isect) const = 0;
     virtual bool hasBoundingBox() const { return false; }
-    // bounds = the local box carried to world space by the transform's world matrix.
+    // bounds = the local box carried to world space by the transform (Transform::worldBox).
     virtual void computeBounds();
     virtual BoundingBox computeLocalBounds() const { return {}; }
     virtual void drawLocal(int detail, bool useMaterial) const;

@@ -4,7 +4,7 @@
 
 void SceneElement::draw(int, bool) const {}
 
-void Geometry::computeBounds() { bounds = transformBox(transform->world, computeLocalBounds()); }
+void Geometry::computeBounds() { bounds = transform->worldBox(computeLocalBounds()); }
 
 bool SceneObject::intersect(const Ray& ray, Intersection& isect) const {
     return intersectObjectRay(toObjectSpace(*transform, ray), isect);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <vector>
 
+#include "math/bounding_box.h"
 #include "math/matrix.h"
 
 // One node of the transform tree. Holds its accumulated object-to-world matrix and the two
@@ -20,6 +21,10 @@ public:
 
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
+
+    // The world box of an object whose local box is `local`: the box of the region that the hit
+    // test sees through `inverse`.
+    BoundingBox worldBox(const BoundingBox& local) const;
 
     // The only way the parser makes nodes: a child placed by `local`, appended to children.
     Transform* createChild(const Mat4& local);

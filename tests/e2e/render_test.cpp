@@ -1,4 +1,5 @@
 // Rendered pixels of small scenes, checked against values worked out by hand.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,4 +136,26 @@ TEST(Render, SameImageWhateverTheThreadCount) {
                 << threads << " threads";
         }
     }
+}
+
+// A scene-file matrix may have any fourth row; the tree must still find what testing every
+// object finds (here a sphere moved by the fourth column under a fourth row of (0, 0, 0, 2)).
+TEST(Render, TreeAndListAgreeForAnyFourthRow) {
+    std::string scene = std::string(Camera) +
+                        "material = { emissive = (1, 1, 1); }\n"
+                        "transform((0.5, 0, 0, 1), (0, 0.5, 0, 0.5), (0, 0, 0.5, 0), (0, 0, 0, 2),"
+                        " sphere { })\n";
+    for (int i = 0; i < 8; ++i) {  // enough objects for the tree to split
+        scene +=
+            "translate(" + std::to_string(-2.5 + 0.7 * i) + ", -1.8, 0, scale(0.2, box { }))\n";
+    }
+    const Image withTree = render(scene, {"-w", "60", "-b"});
+    const Image withList = render(scene, {"-w", "60", "-B"});
+    ASSERT_EQ(withTree.width, withList.width);
+    ASSERT_EQ(withTree.height, withList.height);
+    const int bytes = withTree.width * withTree.height * 3;
+    EXPECT_TRUE(
+        std::equal(withTree.pixels.get(), withTree.pixels.get() + bytes, withList.pixels.get()));
+    // The sphere is whole: its disc covers a fair part of the picture.
+    EXPECT_GT(std::count(withList.pixels.get(), withList.pixels.get() + bytes, 255), bytes / 25);
 }

@@ -362,12 +362,13 @@ TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
     EXPECT_EQ(isect.v, 0);
 }
 
-// The strongest check: random scenes of every primitive kind under random transforms, and
-// random rays (outside, inside, on splitting planes, axis-parallel), answered alike with the
-// tree and by testing every object.
+// The strongest check: random scenes of every primitive kind under random transforms (some
+// with a fourth row other than (0, 0, 0, 1)), and random rays (outside, inside, on splitting
+// planes, axis-parallel), answered alike with the tree and by testing every object.
 TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
     ScopedTestUI ui;
     std::mt19937_64 random(20240611);
+    std::mt19937_64 fourthRows(4);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
     auto randomVector = [&](double lo, double hi) {
@@ -375,10 +376,19 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
     };
     auto randomTransform = [&] {
         const Vec3 axis = randomVector(-1, 1);
-        return translation(between(-5, 5), between(-5, 5), between(-5, 5)) *
-               rotation(between(0, 2 * std::numbers::pi), static_cast<float>(axis.x),
-                        static_cast<float>(axis.y), static_cast<float>(axis.z)) *
-               scaling(between(0.2, 2), between(0.2, 2), between(0.2, 2));
+        Mat4 m = translation(between(-5, 5), between(-5, 5), between(-5, 5)) *
+                 rotation(between(0, 2 * std::numbers::pi), static_cast<float>(axis.x),
+                          static_cast<float>(axis.y), static_cast<float>(axis.z)) *
+                 scaling(between(0.2, 2), between(0.2, 2), between(0.2, 2));
+        // A scene-file matrix may have any fourth row. Drawn from a stream of its own, so the
+        // rest of the sample stays as it was.
+        if (unit(fourthRows) < 0.2) {
+            m(3, 0) = 0.2 * unit(fourthRows) - 0.1;
+            m(3, 1) = 0.2 * unit(fourthRows) - 0.1;
+            m(3, 2) = 0.2 * unit(fourthRows) - 0.1;
+            m(3, 3) = 0.7 + unit(fourthRows);
+        }
+        return m;
     };
 
     int hits = 0, ties = 0, rays = 0;
