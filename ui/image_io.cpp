@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "ui/image_readers.h"
-#include "ui/staged_file.h"
+#include "ui/output_file.h"
 
 bool withinPixelCap(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= static_cast<std::int64_t>(MaxImagePixels) &&
@@ -395,7 +395,7 @@ bool writeImage(const std::string& path, const unsigned char* pixels, int width,
         return false;
     }
     try {
-        StagedFile out(path);
+        OutputFile out(path);
         if (!out.file()) {
             return false;
         }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/output_targets.h"
 #include "support/run_program.h"
 
 namespace {
@@ -126,5 +127,21 @@ TEST(CommandLine, FailuresWriteNothing) {
         const ProgramResult r = ray(dir, {"in.ray", "locked/out.png"});
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "locked"));
+    }
+}
+
+// Every kind of output target through the program: links are followed, devices and pipes are
+// written in place, a replaced file keeps its permissions, and a failure is the usual message.
+TEST(CommandLine, OutputTargetsAreWrittenWithoutHarm) {
+    for (const OutputTarget& row : outputTargets()) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        dir.write("in.ray", Scene);
+        PreparedOutputTarget target(row, dir.path());
+        const ProgramResult r = ray(dir, {"-w", "8", "in.ray", row.output});
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exitCode, row.succeeds ? 0 : 1);
+        EXPECT_EQ(r.err, row.succeeds ? "" : "Unable to write image file '" + row.output + "'.\n");
+        target.check(r.exitCode == 0);
     }
 }

@@ -337,7 +337,7 @@ TEST(ImageIoTest, UnwritableTargetReportsFailureAndLeavesNothing) {
     EXPECT_FALSE(writeImage(dir.file("missing/out.jpg"), Quad.data(), 2, 2, ".jpg", 95));
     EXPECT_TRUE(dir.entries().empty());
 
-    // A directory in the way: the temporary is written, the rename fails, and it is removed.
+    // A directory in the way is refused before anything is written.
     fs::create_directory(dir.file("taken.png"));
     EXPECT_FALSE(writeImage(dir.file("taken.png"), Quad.data(), 2, 2, ".png", 95));
     EXPECT_TRUE(fs::is_directory(dir.file("taken.png")));
