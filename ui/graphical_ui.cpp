@@ -264,6 +264,9 @@ void GraphicalUI::render() {
         return;
     }
     renderBusy = true;
+    // Cleared before the set-up handles events: a Stop, Exit, Size or Load handled there
+    // (their stopAndWait returns at once, as no worker runs yet) cancels this render.
+    stopRequested = false;
 
     // Set up: a black image of the right size on screen before tracing starts.
     renderWidth = width;
@@ -276,13 +279,12 @@ void GraphicalUI::render() {
     Fl::check();
     Fl::flush();
 
-    renderDone = false;
-    stopRequested = false;
-    nextColumn = 0;
-    nextRow = 0;
-    rayTracer->beginRender();
-    rendering = true;
-    {
+    if (!stopRequested) {
+        renderDone = false;
+        nextColumn = 0;
+        nextRow = 0;
+        rayTracer->beginRender();
+        rendering = true;
         ThreadPool pool;
         activePool = &pool;
         for (int t = 0; t < threadCount; ++t) {
@@ -291,9 +293,9 @@ void GraphicalUI::render() {
         // Ticks of 500 ms (the pool's wait reads a clock and returns early only when the
         // workers have all ended); other callbacks run from refreshWhileRendering.
         while (!pool.waitAll(RenderTickMilliseconds)) {
-            refreshWhileRendering();
             const int percent = renderProgressPercent(nextRow, renderHeight);
             imageWindow->copy_label(progressTitle(percent, title).c_str());
+            refreshWhileRendering();
         }
         rendering = false;
         activePool = nullptr;
@@ -306,14 +308,13 @@ void GraphicalUI::render() {
     renderBusy = false;
 }
 
+// Every tick, input or not: the new title and the rows traced so far must reach the screen
+// even while the user just waits. Events handled here may run any callback.
 void GraphicalUI::refreshWhileRendering() {
-    if (Fl::ready()) {
-        imageWindow->redraw();
-        Fl::check();
-        if (Fl::damage()) {
-            Fl::flush();
-        }
-    }
+    imageWindow->redraw();
+    Fl::check();
+    // Draws what the events damaged and sends the buffered requests (the title) to the server.
+    Fl::flush();
 }
 
 void GraphicalUI::stopAndWait() {

@@ -44,7 +44,8 @@ public:
     void saveImageFile(const std::string& path, int filterIndex);
 
     // Asks the running render to stop and returns once its workers have all ended, handling
-    // events meanwhile. Returns at once when no render runs.
+    // events meanwhile. Returns at once when no render runs; called during a render's set-up,
+    // it cancels that render before any worker starts.
     void stopAndWait();
 
     bool isRendering() const { return !renderDone; }

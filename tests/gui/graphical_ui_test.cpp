@@ -3,6 +3,7 @@
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
 #include "ui/graphical_ui.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -62,6 +64,25 @@ int differingPixels(const Image& a, const Image& b) {
 }
 
 bool isBlack(const unsigned char* rgb) { return rgb[0] == 0 && rgb[1] == 0 && rgb[2] == 0; }
+
+bool rowIsBlack(const Image& image, int row) {
+    for (int i = 0; i < image.width; ++i) {
+        if (!isBlack(pixelAt(image, i, row))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int blackPixels(const Image& image) {
+    int count = 0;
+    for (int j = 0; j < image.height; ++j) {
+        for (int i = 0; i < image.width; ++i) {
+            count += isBlack(pixelAt(image, i, j));
+        }
+    }
+    return count;
+}
 
 std::string fileBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -349,6 +370,85 @@ TEST_F(GraphicalUITest, StopPartWayLeavesTheTopBlackAndRestoresTheTitle) {
     }
     const Image shot = screenshot("stopped.png");
     EXPECT_EQ(differingPixels(shot, pixels), 0);
+}
+
+// A user who presses Render and then just waits sees the progress: with no input at all, each
+// tick of the render loop reaches the X server. A thread watches the image window over a
+// connection of its own while this thread is inside the Render callback, which is then the
+// only code handling events. Once it has seen a progress title and the picture growing (or
+// after a generous limit) the watcher ends the render through the workers' stop flag.
+// One refresh alone proves little: the set-up's own window changes leave an event behind
+// for the first tick; later ticks find none.
+TEST_F(GraphicalUITest, ProgressReachesTheScreenWithoutInput) {
+    load("heavy_scene.ray");
+    set(ui->sizeSlider, 300);
+    set(ui->depthSlider, 10);
+    set(ui->antialiasButton, true);
+    set(ui->bspButton, false);
+    set(ui->threadsSlider, 1);
+    // Shown and settled at the render's size first (and on top, so that the server holds its
+    // pixels): no event is left for the render loop.
+    ui->imageWindow->show();
+    ASSERT_TRUE(waitFor([] { return isViewable(ui->imageWindow.get()); }));
+    waitForXWindowSize(ui->imageWindow.get(), 300, 200);
+    waitFor([] { return false; }, 0.5);
+
+    ServerView server(ui->imageWindow.get());
+    std::string progressTitle;  // a title the server had during the render
+    Image first, later;         // pictures the server had during the render, partly traced
+    std::thread watcher([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        const auto pastDeadline = [&] { return std::chrono::steady_clock::now() >= deadline; };
+        while (!ui->rendering && !pastDeadline()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        while ((progressTitle.empty() || !later.pixels) && !pastDeadline()) {
+            const std::string title = server.title();
+            Image shot = server.capture();
+            if (!ui->rendering) {
+                break;  // what was read may come from after the render
+            }
+            if (std::regex_match(title, std::regex(R"(\(\d+%\) Rendered Image)"))) {
+                progressTitle = title;
+            }
+            // Traced rows at the bottom, the top row still black as the set-up drew it.
+            if (shot.width == 300 && shot.height == 200 && !rowIsBlack(shot, 0) &&
+                rowIsBlack(shot, 199)) {
+                if (!first.pixels) {
+                    first = std::move(shot);
+                } else if (blackPixels(shot) < blackPixels(first)) {
+                    later = std::move(shot);
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ui->stopRequested = true;
+    });
+    press(ui->renderButton);
+    watcher.join();
+
+    EXPECT_FALSE(ui->isRendering());
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_FALSE(progressTitle.empty()) << "no progress title reached the server";
+    ASSERT_TRUE(first.pixels) << "no partly traced picture reached the server";
+    ASSERT_TRUE(later.pixels) << "the picture on the server stopped growing during the render";
+    writeImage(outputPath("progress_on_screen.png"), later.pixels.get(), later.width, later.height,
+               ".png", 95);
+    // What the server showed are traced pixels: every one that is not black has the colour the
+    // buffer ended with.
+    const Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 300);
+    ASSERT_EQ(pixels.height, 200);
+    for (const Image* shown : {&first, &later}) {
+        for (int j = 0; j < pixels.height; ++j) {
+            for (int i = 0; i < pixels.width; ++i) {
+                if (!isBlack(pixelAt(*shown, i, j))) {
+                    ASSERT_EQ(std::memcmp(pixelAt(*shown, i, j), pixelAt(pixels, i, j), 3), 0)
+                        << i << ", " << j;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(GraphicalUITest, SizeDuringRenderStopsTheWorkersThenResizes) {
@@ -681,6 +781,67 @@ TEST_F(GraphicalUITest, ExitDuringRenderStopsItAndHidesEveryWindow) {
     EXPECT_FALSE(ui->mainWindow->shown());
     EXPECT_FALSE(ui->debugWindow->window()->shown());
     EXPECT_FALSE(Fl::first_window());  // the event loop of run() ends here
+}
+
+// Exit and Stop handled by the events of a render's set-up (a timeout queued before Render
+// runs there), before any worker has started: no pixel is traced.
+TEST_F(GraphicalUITest, ExitDuringSetUpEndsWithoutTracing) {
+    load("gui_scene.ray");  // every pixel of a finished render is non-black
+    set(ui->sizeSlider, 120);
+    set(ui->debugButton, true);
+    bool exited = false;
+    Fl::add_timeout(
+        0,
+        [](void* flag) {
+            chooseMenu("&File/&Exit");
+            *static_cast<bool*>(flag) = true;
+        },
+        &exited);
+    press(ui->renderButton);
+
+    ASSERT_TRUE(exited);
+    EXPECT_FALSE(ui->isRendering());
+    const Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 120);
+    ASSERT_EQ(pixels.height, 80);
+    EXPECT_EQ(blackPixels(pixels), 120 * 80);
+    EXPECT_FALSE(ui->imageWindow->shown());
+    EXPECT_FALSE(ui->mainWindow->shown());
+    EXPECT_FALSE(ui->debugWindow->window()->shown());
+    EXPECT_FALSE(Fl::first_window());
+}
+
+TEST_F(GraphicalUITest, StopDuringSetUpStopsThatRenderOnly) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    bool stopped = false;
+    Fl::add_timeout(
+        0,
+        [](void* flag) {
+            press(ui->stopButton);
+            *static_cast<bool*>(flag) = true;
+        },
+        &stopped);
+    render();
+
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(ui->stopRequested);
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    Image pixels = buffer();
+    ASSERT_EQ(pixels.width, 120);
+    ASSERT_EQ(pixels.height, 80);
+    EXPECT_EQ(blackPixels(pixels), 120 * 80);
+    EXPECT_EQ(blackPixels(screenshot("stopped_in_set_up.png")), 120 * 80);
+
+    // A stop asked for outside a render (as Size and Load do) stays set; the next Render clears
+    // it and traces every pixel.
+    ui->stopAndWait();
+    EXPECT_TRUE(ui->stopRequested);
+    render();
+    EXPECT_FALSE(ui->stopRequested);
+    pixels = buffer();
+    EXPECT_EQ(blackPixels(pixels), 0);
+    EXPECT_EQ(differingPixels(screenshot("rendered_after_stop.png"), pixels), 0);
 }
 
 }  // namespace

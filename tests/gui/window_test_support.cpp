@@ -52,14 +52,16 @@ int shiftOf(unsigned long mask) {
     return shift;
 }
 
-}  // namespace
-
-Image captureWindow(Fl_Window* window) {
-    Fl::flush();
-    XSync(fl_display, False);
-    int width, height;
-    serverSize(window, width, height);
-    XImage* shot = XGetImage(fl_display, fl_xid(window), 0, 0, width, height, AllPlanes, ZPixmap);
+// The window's pixels as the server holds them now.
+Image captureXWindow(Display* display, Window window) {
+    XWindowAttributes attributes;
+    XSync(display, False);
+    if (!XGetWindowAttributes(display, window, &attributes)) {
+        return {};
+    }
+    const int width = attributes.width;
+    const int height = attributes.height;
+    XImage* shot = XGetImage(display, window, 0, 0, width, height, AllPlanes, ZPixmap);
     Image image;
     if (!shot) {
         return image;
@@ -82,6 +84,33 @@ Image captureWindow(Fl_Window* window) {
     XDestroyImage(shot);
     return image;
 }
+
+}  // namespace
+
+Image captureWindow(Fl_Window* window) {
+    Fl::flush();
+    return captureXWindow(fl_display, fl_xid(window));
+}
+
+ServerView::ServerView(Fl_Window* shown) : display(XOpenDisplay(nullptr)), window(fl_xid(shown)) {}
+
+ServerView::~ServerView() {
+    if (display) {
+        XCloseDisplay(display);
+    }
+}
+
+std::string ServerView::title() {
+    char* name = nullptr;
+    if (!display || !XFetchName(display, window, &name) || !name) {
+        return {};
+    }
+    std::string text = name;
+    XFree(name);
+    return text;
+}
+
+Image ServerView::capture() { return display ? captureXWindow(display, window) : Image{}; }
 
 const unsigned char* pixelAt(const Image& image, int column, int row) {
     return &image.pixels[(static_cast<size_t>(row) * image.width + column) * 3];

@@ -13,6 +13,7 @@
 #include "ui/image_io.h"
 
 class Fl_Window;
+struct _XDisplay;  // Xlib's Display, without pulling Xlib's macros into every test
 
 // Helpers for tests that drive real windows on the X server named by DISPLAY.
 
@@ -34,6 +35,27 @@ Image captureWindow(Fl_Window* window);
 
 // The RGB bytes of pixel (column, row), row 0 at the bottom.
 const unsigned char* pixelAt(const Image& image, int column, int row);
+
+// A window as the X server has it, read over a connection of its own: for a thread that
+// watches the windows while the main thread is busy, without handling or causing any event
+// in the process. Made on the main thread (the window must be shown); then used by one
+// thread at a time.
+class ServerView {
+public:
+    explicit ServerView(Fl_Window* shown);
+    ~ServerView();
+    ServerView(const ServerView&) = delete;
+    ServerView& operator=(const ServerView&) = delete;
+
+    // The window's name (WM_NAME) on the server; empty when it has none.
+    std::string title();
+    // The window's pixels, as captureWindow gives them but with no flushing first.
+    Image capture();
+
+private:
+    _XDisplay* display;
+    unsigned long window;
+};
 
 // Runs a shell command; its exit status.
 int runCommand(const std::string& command);
