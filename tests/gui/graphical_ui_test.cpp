@@ -24,6 +24,8 @@
 
 #include "debugview/debugging_window.h"
 #include "scene/scene.h"
+#include "support/output_targets.h"
+#include "support/run_program.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
 #include "ui/trace_gl_window.h"
@@ -696,6 +698,30 @@ TEST_F(GraphicalUITest, SaveReportsAFileThatCannotBeWritten) {
     EXPECT_NE(closer.closed[0].find("Unable to write image file '/nonexistent-directory/x.png'."),
               std::string::npos)
         << closer.closed[0];
+}
+
+// Save Image follows the same rules as the batch program for every kind of target: links are
+// followed, devices and pipes written in place, a replaced file keeps its permissions, and a
+// failure is one alert.
+TEST_F(GraphicalUITest, SaveNeverHarmsWhatThePathNames) {
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 64);
+    render();
+    for (const OutputTarget& row : outputTargets()) {
+        SCOPED_TRACE(row.name);
+        TempDir dir;
+        PreparedOutputTarget target(row, dir.path());
+        ModalCloser closer;
+        ui->saveImageFile(target.path().string(), 0);
+        EXPECT_EQ(closer.closed.size(), row.succeeds ? 0u : 1u);
+        if (!row.succeeds && !closer.closed.empty()) {
+            EXPECT_NE(closer.closed[0].find("Unable to write image file '" +
+                                            target.path().string() + "'."),
+                      std::string::npos)
+                << closer.closed[0];
+        }
+        target.check(closer.closed.empty());
+    }
 }
 
 TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
