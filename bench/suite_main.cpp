@@ -3,6 +3,7 @@
 // second and peak memory. Each scene runs in a child process so its memory peak stands alone.
 //
 // Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
+//                        [--tree-only]
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,6 +65,7 @@ struct Options {
     int width = 512;
     std::string only;
     std::string imageDir;
+    bool treeOnly = false;  // skip the renders with the BSP switch off
 };
 
 struct SceneSpec {
@@ -190,7 +192,7 @@ SceneResult runScene(const SceneSpec& sceneEntry, const Options& options) {
     result.height = ui.renderHeight;
 
     for (bool bsp : {true, false}) {
-        if (!bsp && !sceneEntry.withoutBsp) {
+        if (!bsp && (!sceneEntry.withoutBsp || options.treeOnly)) {
             continue;
         }
         ui.useBsp = bsp;
@@ -378,12 +380,14 @@ int main(int argc, char** argv) {
             options.only = argv[++i];
         } else if (arg == "--images" && i + 1 < argc) {
             options.imageDir = argv[++i];
+        } else if (arg == "--tree-only") {
+            options.treeOnly = true;
         } else if (arg == "--width" && i + 1 < argc) {
             options.width = std::max(1, std::atoi(argv[++i]));
         } else {
             std::fprintf(stderr,
                          "usage: %s [--repeat N] [--only NAME-PREFIX] [--images DIR] "
-                         "[--width W]\n",
+                         "[--width W] [--tree-only]\n",
                          argv[0]);
             return 1;
         }

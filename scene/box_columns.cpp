@@ -21,10 +21,10 @@ RaySlabs::RaySlabs(const Ray& ray)
     }
 }
 
-void BoxColumns::push_back(const BoundingBox& box) {
+void BoxColumns::push_back(const FloatBox& box) {
     for (int k = 0; k < 3; ++k) {
-        lo[k].push_back(box.min[k]);
-        hi[k].push_back(box.max[k]);
+        lo[k].push_back(box.lo[k]);
+        hi[k].push_back(box.hi[k]);
     }
 }
 
@@ -42,7 +42,7 @@ void BoxColumns::shrink_to_fit() {
     }
 }
 
-BoundingBox BoxColumns::operator[](std::size_t i) const {
+FloatBox BoxColumns::operator[](std::size_t i) const {
     return {{lo[0][i], lo[1][i], lo[2][i]}, {hi[0][i], hi[1][i], hi[2][i]}};
 }
 
@@ -50,29 +50,8 @@ namespace {
 
 // The general test: axes the ray runs parallel to are decided by the origin alone, and a NaN
 // anywhere never rejects.
-bool mayHitOne(const RaySlabs& ray, const BoundingBox& box) {
-    double near = 0.0;  // hits have positive t
-    double far = std::numeric_limits<double>::infinity();
-    for (int k = 0; k < 3; ++k) {
-        if (ray.direction[k] == 0.0) {
-            if (ray.origin[k] < box.min[k] || ray.origin[k] > box.max[k]) {
-                return false;
-            }
-            continue;
-        }
-        double t1 = (box.min[k] - ray.origin[k]) * ray.inverse[k];
-        double t2 = (box.max[k] - ray.origin[k]) * ray.inverse[k];
-        if (t1 > t2) {
-            std::swap(t1, t2);
-        }
-        if (t1 > near) {
-            near = t1;
-        }
-        if (t2 < far) {
-            far = t2;
-        }
-    }
-    return !(near > far);
+bool mayHitOne(const RaySlabs& ray, const FloatBox& box) {
+    return entryDistance(ray, box) != std::numeric_limits<double>::infinity();
 }
 
 }  // namespace
@@ -88,12 +67,12 @@ std::uint64_t BoxColumns::mayHit(const RaySlabs& ray, std::size_t first, std::si
         return mask;
     }
     // Regular rays: every product is finite or infinite, never NaN, so min and max decide.
-    const double* loX = lo[0].data() + first;
-    const double* loY = lo[1].data() + first;
-    const double* loZ = lo[2].data() + first;
-    const double* hiX = hi[0].data() + first;
-    const double* hiY = hi[1].data() + first;
-    const double* hiZ = hi[2].data() + first;
+    const float* loX = lo[0].data() + first;
+    const float* loY = lo[1].data() + first;
+    const float* loZ = lo[2].data() + first;
+    const float* hiX = hi[0].data() + first;
+    const float* hiY = hi[1].data() + first;
+    const float* hiZ = hi[2].data() + first;
     std::size_t j = 0;
 #if defined(__SSE2__)
     // Two boxes per step.
@@ -102,13 +81,17 @@ std::uint64_t BoxColumns::mayHit(const RaySlabs& ray, std::size_t first, std::si
     const __m128d ix = _mm_set1_pd(ray.inverse[0]), iy = _mm_set1_pd(ray.inverse[1]),
                   iz = _mm_set1_pd(ray.inverse[2]);
     const __m128d zero = _mm_setzero_pd();
+    // Two floats widened to two doubles.
+    auto load = [](const float* p) {
+        return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    };
     for (; j + 2 <= count; j += 2) {
-        const __m128d x1 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(loX + j), ox), ix);
-        const __m128d x2 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(hiX + j), ox), ix);
-        const __m128d y1 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(loY + j), oy), iy);
-        const __m128d y2 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(hiY + j), oy), iy);
-        const __m128d z1 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(loZ + j), oz), iz);
-        const __m128d z2 = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(hiZ + j), oz), iz);
+        const __m128d x1 = _mm_mul_pd(_mm_sub_pd(load(loX + j), ox), ix);
+        const __m128d x2 = _mm_mul_pd(_mm_sub_pd(load(hiX + j), ox), ix);
+        const __m128d y1 = _mm_mul_pd(_mm_sub_pd(load(loY + j), oy), iy);
+        const __m128d y2 = _mm_mul_pd(_mm_sub_pd(load(hiY + j), oy), iy);
+        const __m128d z1 = _mm_mul_pd(_mm_sub_pd(load(loZ + j), oz), iz);
+        const __m128d z2 = _mm_mul_pd(_mm_sub_pd(load(hiZ + j), oz), iz);
         const __m128d near = _mm_max_pd(_mm_max_pd(_mm_min_pd(x1, x2), _mm_min_pd(y1, y2)),
                                         _mm_max_pd(_mm_min_pd(z1, z2), zero));
         const __m128d far =
@@ -118,12 +101,12 @@ std::uint64_t BoxColumns::mayHit(const RaySlabs& ray, std::size_t first, std::si
     }
 #endif
     for (; j < count; ++j) {
-        const double x1 = (loX[j] - ray.origin[0]) * ray.inverse[0];
-        const double x2 = (hiX[j] - ray.origin[0]) * ray.inverse[0];
-        const double y1 = (loY[j] - ray.origin[1]) * ray.inverse[1];
-        const double y2 = (hiY[j] - ray.origin[1]) * ray.inverse[1];
-        const double z1 = (loZ[j] - ray.origin[2]) * ray.inverse[2];
-        const double z2 = (hiZ[j] - ray.origin[2]) * ray.inverse[2];
+        const double x1 = (double{loX[j]} - ray.origin[0]) * ray.inverse[0];
+        const double x2 = (double{hiX[j]} - ray.origin[0]) * ray.inverse[0];
+        const double y1 = (double{loY[j]} - ray.origin[1]) * ray.inverse[1];
+        const double y2 = (double{hiY[j]} - ray.origin[1]) * ray.inverse[1];
+        const double z1 = (double{loZ[j]} - ray.origin[2]) * ray.inverse[2];
+        const double z2 = (double{hiZ[j]} - ray.origin[2]) * ray.inverse[2];
         const double near = std::max({std::min(x1, x2), std::min(y1, y2), std::min(z1, z2), 0.0});
         const double far = std::min({std::max(x1, x2), std::max(y1, y2), std::max(z1, z2)});
         if (near <= far) {

@@ -24,10 +24,9 @@ bool hitsStayInBounds(const SceneObject& object) {
            kind == typeid(Cylinder) || kind == typeid(TrimeshFace);
 }
 
-BoundingBox preTestBox(const SceneObject& object) {
+FloatBox preTestBox(const SceneObject& object) {
     if (!hitsStayInBounds(object)) {
-        constexpr double infinity = std::numeric_limits<double>::infinity();
-        return {{-infinity, -infinity, -infinity}, {infinity, infinity, infinity}};
+        return FloatBox::everything();
     }
     // The margin dwarfs the rounding of hit points (HitEpsilon, plus a part per billion of the
     // coordinates for scenes far from the origin), so no hit falls outside.
@@ -37,8 +36,11 @@ BoundingBox preTestBox(const SceneObject& object) {
             HitEpsilon + 1e-9 * std::max(std::abs(box.min[k]), std::abs(box.max[k]));
         box.min[k] -= margin;
         box.max[k] += margin;
+        if (std::isnan(box.min[k]) || std::isnan(box.max[k])) {
+            return FloatBox::everything();  // nothing can be told from it
+        }
     }
-    return box;
+    return FloatBox::around(box);
 }
 
 // One walk of one ray: the ray's components as arrays (indexed by axis without branches) and
@@ -48,6 +50,7 @@ struct Walk {
     const BspNode* nodes;
     const SceneObject* const* leafObjects;
     const BoxColumns& leafBoxes;
+    const LeafIndex& leafIndex;
     const Ray& ray;
     Intersection& isect;
     RaySlabs slabs;
@@ -58,12 +61,23 @@ struct Walk {
         : nodes(tree.nodes.data()),
           leafObjects(tree.leafObjects.data()),
           leafBoxes(tree.leafBoxes),
+          leafIndex(tree.leafIndex),
           ray(r),
           isect(result),
           slabs(r) {}
 
     bool visit(std::uint32_t index, double tmin, double tmax);
     bool visitLeaf(const BspNode& leaf, double tmax);
+    template <bool Regular>
+    bool visitIndexedLeaf(const BspNode& leaf, double tmax);
+    // Tests the object; true when it hit, with the hit in candidate.
+    bool test(const SceneObject& object, Intersection& candidate) {
+        if (object.transform != cachedTransform) {
+            cachedRay = SceneObject::toObjectSpace(*object.transform, ray);
+            cachedTransform = object.transform;
+        }
+        return object.intersectObjectRay(cachedRay, candidate);
+    }
 };
 
 bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
@@ -76,13 +90,8 @@ bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
         for (std::uint64_t mask = leafBoxes.mayHit(slabs, run, count); mask != 0;
              mask &= mask - 1) {
             const SceneObject* object = leafObjects[run + std::countr_zero(mask)];
-            if (object->transform != cachedTransform) {
-                cachedRay = SceneObject::toObjectSpace(*object->transform, ray);
-                cachedTransform = object->transform;
-            }
             Intersection candidate;
-            if (object->intersectObjectRay(cachedRay, candidate) &&
-                isNearer(found, candidate.t, isect.t)) {
+            if (test(*object, candidate) && isNearer(found, candidate.t, isect.t)) {
                 isect = candidate;
                 found = true;
             }
@@ -93,10 +102,82 @@ bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
     return found && isect.t <= tmax + HitEpsilon;
 }
 
+template <bool Regular>
+bool Walk::visitIndexedLeaf(const BspNode& leaf, double tmax) {
+    // The same answer as visitLeaf: the strictly nearest hit, the earlier entry keeping a tie,
+    // accepted up to tmax + HitEpsilon. Every hit of an indexed entry lies inside its box
+    // (with a margin far above the rounding of the box test), so an entry or a node whose box
+    // the ray enters beyond the best hit so far, or beyond the acceptance limit, cannot change
+    // the answer and is skipped.
+    const LeafIndex::Leaf& index = leafIndex.leaves[leaf.indexed];
+    const double acceptance = tmax + HitEpsilon;
+    bool found = false;
+    bool unordered = false;  // a NaN distance: order decides, so fall back to the list
+    std::uint32_t best = 0;
+    auto limit = [&] { return found && isect.t < acceptance ? isect.t : acceptance; };
+    // The hierarchy's boxes are all finite.
+    auto enters = [this](const FloatBox& box) {
+        return Regular ? entryDistanceRegular(slabs, box) : entryDistance(slabs, box);
+    };
+    auto consider = [&](std::uint32_t position) {
+        Intersection candidate;
+        if (!test(*leafObjects[position], candidate)) {
+            return;
+        }
+        if (std::isnan(candidate.t)) {
+            unordered = true;
+        } else if (!found || candidate.t < isect.t || (candidate.t == isect.t && position < best)) {
+            isect = candidate;
+            found = true;
+            best = position;
+        }
+    };
+
+    // Loose entries: no box to go by.
+    const std::uint32_t* slot = leafIndex.slots.data();
+    for (std::uint32_t k = 0; k < index.looseCount; ++k) {
+        consider(slot[index.firstLoose + k]);
+    }
+
+    // The hierarchy, near side first.
+    if (index.root != LeafIndex::NoRoot) {
+        std::uint32_t stack[64];
+        int depth = 0;
+        stack[depth++] = index.root;
+        while (depth > 0) {
+            const LeafIndex::Node& node = leafIndex.nodes[stack[--depth]];
+            if (enters(node.box) > limit()) {
+                continue;
+            }
+            if (node.isLeaf()) {
+                for (std::uint32_t k = node.index; k < node.index + node.count; ++k) {
+                    if (enters(leafBoxes[slot[k]]) <= limit()) {
+                        consider(slot[k]);
+                    }
+                }
+                continue;
+            }
+            const std::uint32_t first =
+                static_cast<std::uint32_t>(&node - leafIndex.nodes.data()) + 1;
+            const bool firstIsNear = slabs.direction[node.axis] >= 0;
+            stack[depth++] = firstIsNear ? node.index : first;
+            stack[depth++] = firstIsNear ? first : node.index;
+        }
+    }
+    if (unordered) {
+        return visitLeaf(leaf, tmax);
+    }
+    return found && isect.t <= acceptance;
+}
+
 bool Walk::visit(std::uint32_t index, double tmin, double tmax) {
     const BspNode& node = nodes[index];
     if (node.isLeaf()) {
-        return visitLeaf(node, tmax);
+        if (node.indexed == LeafIndex::NoRoot) {
+            return visitLeaf(node, tmax);
+        }
+        return slabs.regular ? visitIndexedLeaf<true>(node, tmax)
+                             : visitIndexedLeaf<false>(node, tmax);
     }
     const double s = node.split;
     const double o = slabs.origin[node.axis];
@@ -136,36 +217,48 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
     nodes.clear();
     leafObjects.clear();
     leafBoxes.clear();
+    leafIndex.clear();
     objects = &input;
     maxDepth = depthLimit;
     leafSize = leafObjectLimit;
     bounds = cellBounds;
+    // Only objects with a box can enter a cell; their boxes are read many times, so pack them.
+    candidates.clear();
+    candidateBounds.clear();
+    for (const SceneObject* object : input) {
+        if (object->hasBoundingBox()) {
+            candidates.push_back(object);
+            candidateBounds.push_back(object->bounds);
+        }
+    }
     // Sized up front: the lists of the nodes on the current path must stay where they are.
     scratch.assign(static_cast<std::size_t>(maxDepth) + 1, {});
     buildNode(bounds, 0, 0);
     scratch = {};
+    candidates = {};
+    candidateBounds = {};
     nodes.shrink_to_fit();
     leafObjects.shrink_to_fit();
     leafBoxes.shrink_to_fit();
+    leafIndex.shrink_to_fit();
 }
 
 std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth) {
-    // The node's objects: those of the parent (the input at the root) whose boxes touch the
-    // cell, in the parent's order.
-    std::vector<const SceneObject*>& mine = scratch[depth];
+    // The node's objects: those of the parent (every candidate at the root) whose boxes touch
+    // the cell, in the parent's order.
+    std::vector<std::uint32_t>& mine = scratch[depth];
     mine.clear();
-    auto keep = [&](const SceneObject* object) {
-        if (object->hasBoundingBox() && overlaps(object->bounds, cell)) {
-            mine.push_back(object);
-        }
-    };
     if (depth == 0) {
-        for (const SceneObject* object : *objects) {
-            keep(object);
+        for (std::uint32_t i = 0; i < candidates.size(); ++i) {
+            if (overlaps(candidateBounds[i], cell)) {
+                mine.push_back(i);
+            }
         }
     } else {
-        for (const SceneObject* object : scratch[depth - 1]) {
-            keep(object);
+        for (const std::uint32_t i : scratch[depth - 1]) {
+            if (overlaps(candidateBounds[i], cell)) {
+                mine.push_back(i);
+            }
         }
     }
 
@@ -175,20 +268,25 @@ std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, st
     node.axis = axis;
     nodes.push_back(node);
 
-    // Step 1-3: a leaf at the depth limit or when few enough objects remain.
+    // A leaf at the depth limit or when few enough objects remain.
     const int a = axis;
     const double extent = cell.max[a] - cell.min[a];
     if (depth >= maxDepth || mine.size() <= leafSize) {
-        nodes[index].firstObject = static_cast<std::uint32_t>(leafObjects.size());
-        nodes[index].objectCount = static_cast<std::uint32_t>(mine.size());
-        leafObjects.insert(leafObjects.end(), mine.begin(), mine.end());
-        for (const SceneObject* object : mine) {
-            leafBoxes.push_back(preTestBox(*object));
+        const auto first = static_cast<std::uint32_t>(leafObjects.size());
+        const auto count = static_cast<std::uint32_t>(mine.size());
+        nodes[index].firstObject = first;
+        nodes[index].objectCount = count;
+        for (const std::uint32_t i : mine) {
+            leafObjects.push_back(candidates[i]);
+            leafBoxes.push_back(preTestBox(*candidates[i]));
+        }
+        if (count > LeafIndex::MinEntries) {
+            nodes[index].indexed = leafIndex.add(leafBoxes, first, count);
         }
         return index;
     }
 
-    // Steps 4-5: the lower half, built completely, then the upper half.
+    // The lower half, built completely, then the upper half.
     const double split = cell.min[a] + 0.5 * extent;
     const auto next = static_cast<std::uint16_t>((axis + 1) % 3);
     BoundingBox leftCell = cell;

@@ -8,6 +8,7 @@
 #include "math/intersection.h"
 #include "math/ray.h"
 #include "scene/box_columns.h"
+#include "scene/leaf_index.h"
 
 class SceneObject;
 
@@ -28,7 +29,8 @@ struct BspNode {
     std::uint32_t right = 0;
     std::uint32_t firstObject = 0;  // a leaf's objects: leafObjects[first, first + count)
     std::uint32_t objectCount = 0;
-    std::uint16_t axis = 0;  // 0 x, 1 y, 2 z: the axis this cell is split along
+    std::uint32_t indexed = LeafIndex::NoRoot;  // a large leaf's number in BspTree::leafIndex
+    std::uint16_t axis = 0;                     // 0 x, 1 y, 2 z: the axis this cell is split along
 
     bool isLeaf() const { return left == 0; }
 };
@@ -48,6 +50,8 @@ public:
     // or unbounded for kinds whose hits may stray outside their bounds). The walk skips the
     // object when the ray misses it, which changes no result.
     BoxColumns leafBoxes;
+    // Hierarchies over the entries of the large leaves, searched instead of every entry.
+    LeafIndex leafIndex;
 
     // Replaces any previous tree: the root cell `cellBounds` over `input`, split while a cell
     // holds more than `leafObjectLimit` objects and lies above depth `depthLimit`.
@@ -74,6 +78,9 @@ public:
 
 private:
     std::uint32_t buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth);
-    // Per-depth candidate lists reused while building.
-    std::vector<std::vector<const SceneObject*>> scratch;
+    // The input's bounded objects and their boxes, packed for the build; per-depth lists of
+    // their numbers, reused while building.
+    std::vector<const SceneObject*> candidates;
+    std::vector<BoundingBox> candidateBounds;
+    std::vector<std::vector<std::uint32_t>> scratch;
 };

@@ -12,7 +12,7 @@ constexpr double inf = std::numeric_limits<double>::infinity();
 
 bool mayHit(const BoundingBox& box, const Ray& ray) {
     BoxColumns columns;
-    columns.push_back(box);
+    columns.push_back(FloatBox::around(box));
     return columns.mayHit(RaySlabs(ray), 0, 1) == 1;
 }
 
@@ -68,7 +68,8 @@ TEST(BoxColumns, NeverRejectsABoxHoldingAPointAheadOnTheRay) {
             } else {
                 expected |= std::uint64_t{1} << j;
             }
-            columns.push_back({centre - Vec3(half, half, half), centre + Vec3(half, half, half)});
+            columns.push_back(FloatBox::around(
+                {centre - Vec3(half, half, half), centre + Vec3(half, half, half)}));
         }
         const std::uint64_t got = columns.mayHit(RaySlabs(ray), 0, count);
         EXPECT_EQ(got & expected, expected) << "trial " << trial;

@@ -391,7 +391,7 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
         return m;
     };
 
-    int hits = 0, ties = 0, rays = 0;
+    int hits = 0, ties = 0, rays = 0, indexedLeaves = 0;
     for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
         SceneBuilder b;
         const int count = 5 + static_cast<int>(unit(random) * 120);
@@ -436,6 +436,10 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
         auto scene = b.finish();
         const BspTree& tree = *scene->bspTree;
         const BoundingBox& box = scene->sceneBounds;
+        // A shallow tree keeps large leaves, which are searched through their hierarchies.
+        BspTree shallow;
+        shallow.build(scene->boundedObjects, 2, 5, box);
+        indexedLeaves += static_cast<int>(shallow.leafIndex.leaves.size());
 
         for (int r = 0; r < 3000; ++r) {
             Vec3 origin;
@@ -468,26 +472,35 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
             Intersection withList;
             const bool foundWithList = scene->intersect(ray, withList);
             scene->rayLog.clear();
+            Intersection withShallow;
+            const ClipResult clip = shallow.clipRay(ray);
+            const bool foundWithShallow =
+                clip.hit && shallow.traverse(ray, withShallow, clip.tMin, clip.tMax);
             ++rays;
 
-            ASSERT_EQ(foundWithTree, foundWithList)
-                << "scene " << sceneIndex << " ray " << r << " " << origin << " " << direction;
-            if (!foundWithTree) {
+            const std::string where =
+                "scene " + std::to_string(sceneIndex) + " ray " + std::to_string(r);
+            ASSERT_EQ(foundWithTree, foundWithList) << where << " " << origin << " " << direction;
+            ASSERT_EQ(foundWithShallow, foundWithList)
+                << "shallow " << where << " " << origin << " " << direction;
+            if (!foundWithList) {
                 continue;
             }
             ++hits;
-            ASSERT_EQ(withTree.t, withList.t)
-                << "scene " << sceneIndex << " ray " << r << " " << origin << " " << direction;
-            if (withTree.object != withList.object) {
-                ++ties;  // two objects at exactly the same distance: either may win
-                continue;
+            for (const Intersection* got : {&withTree, &withShallow}) {
+                ASSERT_EQ(got->t, withList.t) << where << " " << origin << " " << direction;
+                if (got->object != withList.object) {
+                    ++ties;  // two objects at exactly the same distance: either may win
+                    continue;
+                }
+                EXPECT_EQ(got->normal, withList.normal);
+                EXPECT_EQ(got->u, withList.u);
+                EXPECT_EQ(got->v, withList.v);
             }
-            EXPECT_EQ(withTree.normal, withList.normal);
-            EXPECT_EQ(withTree.u, withList.u);
-            EXPECT_EQ(withTree.v, withList.v);
         }
     }
     // The sample must exercise hits, not only misses.
     EXPECT_GT(hits, rays / 5);
-    EXPECT_LT(ties, hits / 100 + 1);
+    EXPECT_LT(ties, 2 * (hits / 100 + 1));
+    EXPECT_GT(indexedLeaves, 24);
 }
