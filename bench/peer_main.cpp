@@ -4,7 +4,9 @@
 //
 // Measured:
 // - render: ours is the "total time" our batch program prints (the render alone); POV-Ray's is
-//   the "Trace Time" of its statistics.
+//   the "Trace Time" of its statistics. On a busy machine the CPU seconds of the render say more
+//   at 1 thread: POV-Ray's are in its statistics; ours are those of the batch process less
+//   those of a load of the same file (so start-up and writing the PNG count too).
 // - load: ours is RayTracer::loadScene on the same file in a child of this program (parse and
 //   BSP build, as the batch program does before its render); POV-Ray's is its "Parse Time"
 //   plus its "Bounding Time" (the build of its bounding hierarchy).
@@ -54,11 +56,14 @@ struct Options {
     std::string keep;  // folder to keep the files in; empty: a temporary one, removed after
 };
 
+double seconds(const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; }
+
 // One run of a program: what it printed, its exit and its peak memory.
 struct ChildRun {
     bool ok = false;
     std::string output;
     long peakKilobytes = 0;
+    double cpuSeconds = 0;  // user plus system, all threads
 };
 
 // Runs `args` in `dir` with standard output and error going to `logName` there.
@@ -96,6 +101,7 @@ ChildRun runProgram(const std::vector<std::string>& args, const fs::path& dir,
     wait4(child, &status, 0, &usage);
     run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     run.peakKilobytes = usage.ru_maxrss;
+    run.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     std::ifstream in(log);
     std::stringstream text;
     text << in.rdbuf();
@@ -154,21 +160,34 @@ Result inChild(const std::function<Result()>& work, Result failure = Result{}) {
     return result;
 }
 
+// Wall-clock and CPU seconds of a load.
+struct LoadTimes {
+    double wall = -1;
+    double cpu = 0;
+};
+
 // Loads a scene file the way the batch program does (parse, then BSP build), in a child
-// process so that nothing stays cached here. Returns seconds, or -1 on failure.
-double timeOurLoad(const fs::path& file) {
-    return inChild<double>(
-        [&] {
-            BenchUI ui;
-            traceUI = &ui;
-            RayTracer tracer;
-            ui.setRayTracer(&tracer);
-            const auto start = Clock::now();
-            const bool loaded = tracer.loadScene(file.string());
-            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-            return loaded ? seconds : -1.0;
-        },
-        -1.0);
+// process so that nothing stays cached here. A negative wall time means it failed.
+LoadTimes timeOurLoad(const fs::path& file) {
+    return inChild<LoadTimes>([&] {
+        BenchUI ui;
+        traceUI = &ui;
+        RayTracer tracer;
+        ui.setRayTracer(&tracer);
+        auto cpuNow = [] {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+        };
+        const double cpuStart = cpuNow();
+        const auto start = Clock::now();
+        LoadTimes times;
+        if (tracer.loadScene(file.string())) {
+            times.wall = std::chrono::duration<double>(Clock::now() - start).count();
+            times.cpu = cpuNow() - cpuStart;
+        }
+        return times;
+    });
 }
 
 double median(std::vector<double> values) {
@@ -221,6 +240,9 @@ struct PeerScene {
 
 struct ThreadFigures {
     std::vector<double> ourRender, ourLoad, povTrace, povParse, povBounding;
+    // CPU seconds of the render, all threads. Ours: the batch process less a load of the same
+    // file (so start-up and writing the PNG count too); POV-Ray's: from its statistics.
+    std::vector<double> ourRenderCpu, povTraceCpu;
 };
 
 struct SceneFigures {
@@ -349,12 +371,13 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, Sce
                 }
                 t.ourRender.push_back(secondsAfter(run.output, "total time = "));
                 f.ourPeakKb = std::max(f.ourPeakKb, run.peakKilobytes);
-                const double load = timeOurLoad(rayFile);
-                if (load < 0) {
+                const LoadTimes load = timeOurLoad(rayFile);
+                if (load.wall < 0) {
                     std::fprintf(stderr, "loading %s failed\n", rayFile.c_str());
                     return false;
                 }
-                t.ourLoad.push_back(load);
+                t.ourLoad.push_back(load.wall);
+                t.ourRenderCpu.push_back(run.cpuSeconds - load.cpu);
                 return true;
             };
             auto theirs = [&] {
@@ -367,6 +390,11 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, Sce
                 t.povParse.push_back(secondsAfter(run.output, "Parse Time:"));
                 t.povBounding.push_back(secondsAfter(run.output, "Bounding Time:"));
                 t.povTrace.push_back(secondsAfter(run.output, "Trace Time:"));
+                const size_t trace = run.output.find("Trace Time:");
+                const size_t with = run.output.find(" with ", trace);
+                t.povTraceCpu.push_back(trace == std::string::npos || with == std::string::npos
+                                            ? -1
+                                            : std::strtod(run.output.c_str() + with + 6, nullptr));
                 f.povPeakKb = std::max(f.povPeakKb, run.peakKilobytes);
                 return true;
             };
@@ -423,17 +451,20 @@ void printResults(const std::vector<SceneFigures>& all, const Options& o, long o
         "\nMedians of %d rounds, seconds. Ratio = ours / POV-Ray (below 1: ours is "
         "faster).\n",
         o.repeat);
-    std::printf("%-15s %3s %11s %11s %7s %11s %11s %11s %7s\n", "scene", "thr", "our render",
-                "POV trace", "ratio", "our load", "POV parse", "+bounding", "ratio");
+    std::printf("%-15s %3s %10s %10s %6s %8s %8s %6s %9s %9s %9s %6s\n", "scene", "thr",
+                "our render", "POV trace", "ratio", "our cpu", "POV cpu", "ratio", "our load",
+                "POV parse", "+bounding", "ratio");
     for (const SceneFigures& f : all) {
         for (int threads : {1, 2}) {
             const ThreadFigures& t = f.byThreads[threads];
             const double ourRender = median(t.ourRender), povTrace = median(t.povTrace);
             const double ourLoad = median(t.ourLoad), povParse = median(t.povParse);
             const double povBounding = median(t.povBounding);
-            std::printf("%-15s %3d %11.3f %11.3f %7.2f %11.3f %11.3f %11.3f %7.2f\n",
+            const double ourCpu = median(t.ourRenderCpu), povCpu = median(t.povTraceCpu);
+            std::printf("%-15s %3d %10.3f %10.3f %6.2f %8.3f %8.3f %6.2f %9.3f %9.3f %9.3f %6.2f\n",
                         f.name.c_str(), threads, ourRender, povTrace, ratio(ourRender, povTrace),
-                        ourLoad, povParse, povBounding, ratio(ourLoad, povParse + povBounding));
+                        ourCpu, povCpu, ratio(ourCpu, povCpu), ourLoad, povParse, povBounding,
+                        ratio(ourLoad, povParse + povBounding));
         }
     }
     std::printf("\n%-15s %9s %9s %12s %12s %13s %10s\n", "scene", "our MB", "POV MB", "B/tri ours",
@@ -453,9 +484,9 @@ void printResults(const std::vector<SceneFigures>& all, const Options& o, long o
 
     // The same, as a Markdown table for the README.
     std::printf(
-        "\n| scene | render 1 thr (ours / POV) | render 2 thr | load 1 thr | load 2 thr | "
-        "peak MB (ours / POV) | pixels differ (mask / picture) |\n"
-        "|---|---|---|---|---|---|---|\n");
+        "\n| scene | render 1 thr (ours / POV) | render 2 thr | render CPU, 1 thr | load 1 thr | "
+        "load 2 thr | peak MB (ours / POV) | pixels differ (mask / picture) |\n"
+        "|---|---|---|---|---|---|---|---|\n");
     for (const SceneFigures& f : all) {
         std::printf("| %s ", f.name.c_str());
         for (int threads : {1, 2}) {
@@ -463,6 +494,10 @@ void printResults(const std::vector<SceneFigures>& all, const Options& o, long o
             std::printf("| %.2f / %.2f s = **%.2f** ", median(t.ourRender), median(t.povTrace),
                         ratio(median(t.ourRender), median(t.povTrace)));
         }
+        const ThreadFigures& one = f.byThreads[1];
+        std::printf("| %.2f / %.2f s = **%.2f** ", median(one.ourRenderCpu),
+                    median(one.povTraceCpu),
+                    ratio(median(one.ourRenderCpu), median(one.povTraceCpu)));
         for (int threads : {1, 2}) {
             const ThreadFigures& t = f.byThreads[threads];
             const double theirs = median(t.povParse) + median(t.povBounding);
@@ -532,6 +567,8 @@ int main(int argc, char** argv) {
         {"glass+mirror", "glass_mirror", [] { return makeGlassAndMirror(); }},
     };
 
+    double loadBefore[1] = {-1};
+    getloadavg(loadBefore, 1);
     const std::string version = povVersion(o, dir);
     std::printf("Ours against %s, %d px wide, %d rounds, files in %s\n",
                 version.empty() ? "povray" : version.c_str(), o.width, o.repeat, dir.c_str());
@@ -562,13 +599,12 @@ int main(int argc, char** argv) {
     }
     if (!results.empty()) {
         printResults(results, o, ourEmptyKb, povEmptyKb);
-        double load[1] = {0};
-        if (getloadavg(load, 1) == 1) {
-            std::printf(
-                "\nLoad average after the runs: %.2f (2 cores: above ~0.5, other work "
-                "skews the figures).\n",
-                load[0]);
-        }
+        double loadAfter[1] = {-1};
+        getloadavg(loadAfter, 1);
+        std::printf(
+            "\nLoad average before %.2f, after %.2f (2 cores: above ~0.5, other work "
+            "skews the figures, the 2-thread ones most).\n",
+            loadBefore[0], loadAfter[0]);
     }
     if (o.keep.empty()) {
         fs::remove_all(dir);
