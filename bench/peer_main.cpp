@@ -6,7 +6,8 @@
 // - render: ours is the "total time" our batch program prints (the render alone); POV-Ray's is
 //   the "Trace Time" of its statistics. On a busy machine the CPU seconds of the render say more
 //   at 1 thread: POV-Ray's are in its statistics; ours are those of the batch process less
-//   those of a load of the same file (so start-up and writing the PNG count too).
+//   those of a load of the same file and of a run on an empty scene (start-up, writing the
+//   picture).
 // - load: ours is RayTracer::loadScene on the same file in a child of this program (parse and
 //   BSP build, as the batch program does before its render); POV-Ray's is its "Parse Time"
 //   plus its "Bounding Time" (the build of its bounding hierarchy).
@@ -241,7 +242,7 @@ struct PeerScene {
 struct ThreadFigures {
     std::vector<double> ourRender, ourLoad, povTrace, povParse, povBounding;
     // CPU seconds of the render, all threads. Ours: the batch process less a load of the same
-    // file (so start-up and writing the PNG count too); POV-Ray's: from its statistics.
+    // file and an empty scene's run; POV-Ray's: from its statistics.
     std::vector<double> ourRenderCpu, povTraceCpu;
 };
 
@@ -304,7 +305,8 @@ bool failed(const ChildRun& run, const std::string& what) {
 }
 
 // Generates, writes and runs one scene. False when a program failed.
-bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, SceneFigures& f) {
+bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, double ourBaseCpu,
+              SceneFigures& f) {
     f.name = entry.name;
     std::printf("%s: writing the scene files ...\n", entry.name.c_str());
     const fs::path rayFile = dir / (entry.file + ".ray"), povFile = dir / (entry.file + ".pov");
@@ -377,7 +379,7 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, Sce
                     return false;
                 }
                 t.ourLoad.push_back(load.wall);
-                t.ourRenderCpu.push_back(run.cpuSeconds - load.cpu);
+                t.ourRenderCpu.push_back(run.cpuSeconds - load.cpu - ourBaseCpu);
                 return true;
             };
             auto theirs = [&] {
@@ -409,9 +411,15 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, Sce
     return true;
 }
 
-// Peak memory of both programs on a scene with nothing in it: the base that the mesh's
-// bytes per triangle are counted above.
-bool emptyScenePeaks(const Options& o, const fs::path& dir, long& ours, long& theirs) {
+// Both programs on a scene with nothing in it: the peak memory that the mesh's bytes per
+// triangle are counted above, and the CPU time our batch process spends besides loading and
+// rendering (start-up, writing the picture): the median of three runs.
+struct Baseline {
+    long ourKb = 0, povKb = 0;
+    double ourCpu = 0;
+};
+
+bool emptySceneRuns(const Options& o, const fs::path& dir, Baseline& base) {
     BenchScene grid = makeSphereGrid(1);
     Scene empty;
     empty.camera = grid.scene->camera;
@@ -422,15 +430,23 @@ bool emptyScenePeaks(const Options& o, const fs::path& dir, long& ours, long& th
     if (!writeFiles(empty, options, dir / "empty.ray", dir / "empty.pov")) {
         return false;
     }
-    const ChildRun a =
-        runProgram(ourCommand(o, 0, 1, "empty.ray", "empty-ours.png"), dir, "ours.log");
-    const ChildRun b =
+    std::vector<double> cpu;
+    for (int k = 0; k < 3; ++k) {
+        const ChildRun run =
+            runProgram(ourCommand(o, 0, 1, "empty.ray", "empty-ours.png"), dir, "ours.log");
+        if (failed(run, "ray on empty.ray")) {
+            return false;
+        }
+        cpu.push_back(run.cpuSeconds);
+        base.ourKb = std::max(base.ourKb, run.peakKilobytes);
+    }
+    base.ourCpu = median(cpu);
+    const ChildRun pov =
         runProgram(povCommand(o, height, 1, "empty.pov", "empty-pov.png"), dir, "pov.log");
-    if (failed(a, "ray on empty.ray") || failed(b, "povray on empty.pov")) {
+    if (failed(pov, "povray on empty.pov")) {
         return false;
     }
-    ours = a.peakKilobytes;
-    theirs = b.peakKilobytes;
+    base.povKb = pov.peakKilobytes;
     return true;
 }
 
@@ -445,8 +461,7 @@ std::string povVersion(const Options& o, const fs::path& dir) {
 
 double ratio(double a, double b) { return a > 0 && b > 0 ? a / b : 0; }
 
-void printResults(const std::vector<SceneFigures>& all, const Options& o, long ourEmptyKb,
-                  long povEmptyKb) {
+void printResults(const std::vector<SceneFigures>& all, const Options& o, const Baseline& base) {
     std::printf(
         "\nMedians of %d rounds, seconds. Ratio = ours / POV-Ray (below 1: ours is "
         "faster).\n",
@@ -473,9 +488,9 @@ void printResults(const std::vector<SceneFigures>& all, const Options& o, long o
         char ours[32] = "", theirs[32] = "";
         if (f.triangles > 0) {
             std::snprintf(ours, sizeof ours, "%.0f",
-                          (f.ourPeakKb - ourEmptyKb) * 1024.0 / f.triangles);
+                          (f.ourPeakKb - base.ourKb) * 1024.0 / f.triangles);
             std::snprintf(theirs, sizeof theirs, "%.0f",
-                          (f.povPeakKb - povEmptyKb) * 1024.0 / f.triangles);
+                          (f.povPeakKb - base.povKb) * 1024.0 / f.triangles);
         }
         std::printf("%-15s %9.1f %9.1f %12s %12s %12.3f%% %9.3f%%  (mean channel diff %.1f)\n",
                     f.name.c_str(), f.ourPeakKb / 1024.0, f.povPeakKb / 1024.0, ours, theirs,
@@ -507,8 +522,8 @@ void printResults(const std::vector<SceneFigures>& all, const Options& o, long o
         std::printf("| %.0f / %.0f", f.ourPeakKb / 1024.0, f.povPeakKb / 1024.0);
         if (f.triangles > 0) {
             std::printf(" (%.0f / %.0f B per triangle)",
-                        (f.ourPeakKb - ourEmptyKb) * 1024.0 / f.triangles,
-                        (f.povPeakKb - povEmptyKb) * 1024.0 / f.triangles);
+                        (f.ourPeakKb - base.ourKb) * 1024.0 / f.triangles,
+                        (f.povPeakKb - base.povKb) * 1024.0 / f.triangles);
         }
         std::printf(" | %.2f%% / %.2f%% |\n", 100 * f.mask.disagree, 100 * f.picture.disagree);
     }
@@ -574,8 +589,8 @@ int main(int argc, char** argv) {
                 version.empty() ? "povray" : version.c_str(), o.width, o.repeat, dir.c_str());
     int status = 0;
     std::vector<SceneFigures> results;
-    long ourEmptyKb = 0, povEmptyKb = 0;
-    if (!emptyScenePeaks(o, dir, ourEmptyKb, povEmptyKb)) {
+    Baseline base;
+    if (!emptySceneRuns(o, dir, base)) {
         status = 1;
     }
     for (const PeerScene& entry : scenes) {
@@ -583,7 +598,7 @@ int main(int argc, char** argv) {
             continue;
         }
         SceneFigures f;
-        if (!runScene(entry, o, dir, f)) {
+        if (!runScene(entry, o, dir, base.ourCpu, f)) {
             status = 1;
             break;
         }
@@ -598,7 +613,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!results.empty()) {
-        printResults(results, o, ourEmptyKb, povEmptyKb);
+        printResults(results, o, base);
         double loadAfter[1] = {-1};
         getloadavg(loadAfter, 1);
         std::printf(
