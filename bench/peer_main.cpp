@@ -28,7 +28,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -355,6 +354,10 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
         return false;
     }
     f.mask = compareCoverage(dir / maskOurs, dir / maskPov, 127);
+    if (!f.mask.ok) {
+        std::fprintf(stderr, "%s: the masks cannot be compared\n", entry.name.c_str());
+        return false;
+    }
 
     // The timed rounds: one and two threads take turns, and so do the two programs, so that
     // changing load on the machine hits both.
@@ -408,6 +411,10 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
     }
     f.picture =
         compareCoverage(dir / (entry.file + "-ours-t1.png"), dir / (entry.file + "-pov-t1.png"), 0);
+    if (!f.picture.ok) {
+        std::fprintf(stderr, "%s: the pictures cannot be compared\n", entry.name.c_str());
+        return false;
+    }
     return true;
 }
 
