@@ -1,8 +1,8 @@
 #include "scene/bsp_tree.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <typeinfo>
 
@@ -11,6 +11,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
+#include "scene/ray_slabs.h"
 #include "scene/scene_object.h"
 #include "scene/transform.h"
 
@@ -43,11 +44,106 @@ FloatBox preTestBox(const SceneObject& object) {
     return FloatBox::around(box);
 }
 
-// One walk of one ray: the ray's components as arrays (indexed by axis without branches) and
-// the ray carried into the space of the transform tested last, which consecutive objects of
-// one mesh share.
-struct Walk {
-    const BspNode* nodes;
+// Results of the objects already tested during one walk. An object that spans several cells is
+// met again in each, and its test gives the same answer every time, so the answer is kept.
+// Hits that carry a material of their own are not kept (copying them would allocate).
+class TestedObjects {
+public:
+    // Plain fields, so that a walk does not clear every slot when it starts.
+    struct Entry {
+        bool hit;
+        double t;
+        double normal[3];
+        double u, v;
+    };
+
+    // The kept answer for the object, or null.
+    const Entry* find(const SceneObject* object) const {
+        const int slot = slotOf(object);
+        return keys[slot] == object ? &entries[slot] : nullptr;
+    }
+    void keep(const SceneObject* object, bool hit, const Intersection& result) {
+        if (hit && result.hasOwnMaterial()) {
+            return;
+        }
+        const int slot = slotOf(object);
+        keys[slot] = object;
+        entries[slot].hit = hit;
+        if (hit) {
+            entries[slot].t = result.t;
+            entries[slot].normal[0] = result.normal.x;
+            entries[slot].normal[1] = result.normal.y;
+            entries[slot].normal[2] = result.normal.z;
+            entries[slot].u = result.u;
+            entries[slot].v = result.v;
+        }
+    }
+
+private:
+    static constexpr int Slots = 16;
+    static int slotOf(const SceneObject* object) {
+        return static_cast<int>((reinterpret_cast<std::uintptr_t>(object) >> 4) & (Slots - 1));
+    }
+    const SceneObject* keys[Slots] = {};
+    Entry entries[Slots];  // meaningful where keys is set
+};
+
+// One walk of one ray: the ray prepared for box tests, the ray carried into the space of the
+// transform tested last (which consecutive objects of one mesh share), and the objects tested.
+class Walk {
+public:
+    Walk(const BspTree& tree, const Ray& r, Intersection& result)
+        : nodes(tree.walkNodes.data()),
+          leafObjects(tree.leafObjects.data()),
+          leafBoxes(tree.leafBoxes),
+          leafIndex(tree.leafIndex),
+          ray(r),
+          isect(result),
+          slabs(r) {}
+
+    bool run(std::uint32_t root, double tmin, double tmax) {
+        return slabs.regular ? visit<true>(root, tmin, tmax) : visit<false>(root, tmin, tmax);
+    }
+
+private:
+    template <bool Regular>
+    static double enters(const RaySlabs& slabs, const FloatBox& box) {
+        return Regular ? entryDistanceRegular(slabs, box) : entryDistance(slabs, box);
+    }
+
+    template <bool Regular>
+    bool visit(std::uint32_t root, double tmin, double tmax);
+    template <bool Regular>
+    bool visitLeaf(const WalkNode& leaf, double tmax);
+    template <bool Regular>
+    bool visitIndexedLeaf(const WalkNode& leaf, double tmax);
+    bool visitLeafInOrder(const WalkNode& leaf, double tmax);
+
+    // Tests the object into a fresh record; true when it hit. Notes a NaN distance, which
+    // makes the order of candidates matter.
+    bool test(const SceneObject& object, Intersection& candidate) {
+        if (const TestedObjects::Entry* kept = tested.find(&object)) {
+            if (!kept->hit) {
+                return false;
+            }
+            candidate.object = &object;
+            candidate.t = kept->t;
+            candidate.normal = Vec3(kept->normal[0], kept->normal[1], kept->normal[2]);
+            candidate.u = kept->u;
+            candidate.v = kept->v;
+            return true;
+        }
+        if (object.transform != cachedTransform) {
+            cachedRay = SceneObject::toObjectSpace(*object.transform, ray);
+            cachedTransform = object.transform;
+        }
+        const bool hit = object.intersectObjectRay(cachedRay, candidate);
+        unordered = unordered || (hit && std::isnan(candidate.t));
+        tested.keep(&object, hit, candidate);
+        return hit;
+    }
+
+    const WalkNode* nodes;
     const SceneObject* const* leafObjects;
     const BoxColumns& leafBoxes;
     const LeafIndex& leafIndex;
@@ -56,77 +152,69 @@ struct Walk {
     RaySlabs slabs;
     const Transform* cachedTransform = nullptr;
     ObjectRay cachedRay;
-
-    Walk(const BspTree& tree, const Ray& r, Intersection& result)
-        : nodes(tree.nodes.data()),
-          leafObjects(tree.leafObjects.data()),
-          leafBoxes(tree.leafBoxes),
-          leafIndex(tree.leafIndex),
-          ray(r),
-          isect(result),
-          slabs(r) {}
-
-    bool visit(std::uint32_t index, double tmin, double tmax);
-    bool visitLeaf(const BspNode& leaf, double tmax);
-    template <bool Regular>
-    bool visitIndexedLeaf(const BspNode& leaf, double tmax);
-    // Tests the object; true when it hit, with the hit in candidate.
-    bool test(const SceneObject& object, Intersection& candidate) {
-        if (object.transform != cachedTransform) {
-            cachedRay = SceneObject::toObjectSpace(*object.transform, ray);
-            cachedTransform = object.transform;
-        }
-        return object.intersectObjectRay(cachedRay, candidate);
-    }
+    TestedObjects tested;
+    bool unordered = false;
 };
 
-bool Walk::visitLeaf(const BspNode& leaf, double tmax) {
-    // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie.
-    // Skipping an object the ray cannot hit leaves the outcome as testing it would.
+// The plain rule, kept for leaves where a NaN distance turned up: every entry in order, the
+// strictly nearer hit replacing the current one.
+bool Walk::visitLeafInOrder(const WalkNode& leaf, double tmax) {
     bool found = false;
-    const std::uint32_t end = leaf.firstObject + leaf.objectCount;
-    for (std::uint32_t run = leaf.firstObject; run < end; run += 64) {
-        const std::uint32_t count = end - run < 64 ? end - run : 64;
-        for (std::uint64_t mask = leafBoxes.mayHit(slabs, run, count); mask != 0;
-             mask &= mask - 1) {
-            const SceneObject* object = leafObjects[run + std::countr_zero(mask)];
-            Intersection candidate;
-            if (test(*object, candidate) && isNearer(found, candidate.t, isect.t)) {
-                isect = candidate;
-                found = true;
-            }
+    for (std::uint32_t p = leaf.firstObject; p < leaf.firstObject + leaf.objectCount; ++p) {
+        Intersection candidate;
+        if (test(*leafObjects[p], candidate) && isNearer(found, candidate.t, isect.t)) {
+            isect = candidate;
+            found = true;
         }
     }
-    // Accept only hits inside this cell's stretch (a hit beyond it may lose to an object of a
-    // later cell); nothing bounds it from below.
     return found && isect.t <= tmax + HitEpsilon;
 }
 
 template <bool Regular>
-bool Walk::visitIndexedLeaf(const BspNode& leaf, double tmax) {
-    // The same answer as visitLeaf: the strictly nearest hit, the earlier entry keeping a tie,
-    // accepted up to tmax + HitEpsilon. Every hit of an indexed entry lies inside its box
-    // (with a margin far above the rounding of the box test), so an entry or a node whose box
-    // the ray enters beyond the best hit so far, or beyond the acceptance limit, cannot change
-    // the answer and is skipped.
+bool Walk::visitLeaf(const WalkNode& leaf, double tmax) {
+    // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie. Every
+    // hit lies inside its object's box (with a margin far above the rounding of the box test),
+    // so an object the ray misses, or enters beyond the best hit so far or beyond the
+    // acceptance limit, cannot change the answer and is not tested.
+    const double acceptance = tmax + HitEpsilon;
+    bool found = false;
+    unordered = false;
+    double entries[LeafIndex::MinEntries];  // leaves with more entries are indexed
+    leafBoxes.entryDistances(slabs, leaf.firstObject, leaf.objectCount, entries);
+    for (std::uint32_t j = 0; j < leaf.objectCount; ++j) {
+        const double limit = found && isect.t < acceptance ? isect.t : acceptance;
+        if (entries[j] > limit) {
+            continue;
+        }
+        Intersection candidate;
+        if (test(*leafObjects[leaf.firstObject + j], candidate) &&
+            isNearer(found, candidate.t, isect.t)) {
+            isect = candidate;
+            found = true;
+        }
+    }
+    if (unordered) {
+        return visitLeafInOrder(leaf, tmax);
+    }
+    // Accept only hits inside this cell's stretch (a hit beyond it may lose to an object of a
+    // later cell); nothing bounds it from below.
+    return found && isect.t <= acceptance;
+}
+
+template <bool Regular>
+bool Walk::visitIndexedLeaf(const WalkNode& leaf, double tmax) {
+    // The same answer as visitLeaf, found through the leaf's hierarchy, near side first.
+    // Entries are numbered in leaf order, so a tie goes to the lower number.
     const LeafIndex::Leaf& index = leafIndex.leaves[leaf.indexed];
     const double acceptance = tmax + HitEpsilon;
     bool found = false;
-    bool unordered = false;  // a NaN distance: order decides, so fall back to the list
     std::uint32_t best = 0;
+    unordered = false;
     auto limit = [&] { return found && isect.t < acceptance ? isect.t : acceptance; };
-    // The hierarchy's boxes are all finite.
-    auto enters = [this](const FloatBox& box) {
-        return Regular ? entryDistanceRegular(slabs, box) : entryDistance(slabs, box);
-    };
     auto consider = [&](std::uint32_t position) {
         Intersection candidate;
-        if (!test(*leafObjects[position], candidate)) {
-            return;
-        }
-        if (std::isnan(candidate.t)) {
-            unordered = true;
-        } else if (!found || candidate.t < isect.t || (candidate.t == isect.t && position < best)) {
+        if (test(*leafObjects[position], candidate) &&
+            (!found || candidate.t < isect.t || (candidate.t == isect.t && position < best))) {
             isect = candidate;
             found = true;
             best = position;
@@ -139,75 +227,91 @@ bool Walk::visitIndexedLeaf(const BspNode& leaf, double tmax) {
         consider(slot[index.firstLoose + k]);
     }
 
-    // The hierarchy, near side first.
     if (index.root != LeafIndex::NoRoot) {
         std::uint32_t stack[64];
         int depth = 0;
         stack[depth++] = index.root;
         while (depth > 0) {
-            const LeafIndex::Node& node = leafIndex.nodes[stack[--depth]];
-            if (enters(node.box) > limit()) {
+            const std::uint32_t at = stack[--depth];
+            const LeafIndex::Node& node = leafIndex.nodes[at];
+            if (enters<Regular>(slabs, node.box) > limit()) {
                 continue;
             }
             if (node.isLeaf()) {
                 for (std::uint32_t k = node.index; k < node.index + node.count; ++k) {
-                    if (enters(leafBoxes[slot[k]]) <= limit()) {
+                    if (enters<Regular>(slabs, leafBoxes[slot[k]]) <= limit()) {
                         consider(slot[k]);
                     }
                 }
                 continue;
             }
-            const std::uint32_t first =
-                static_cast<std::uint32_t>(&node - leafIndex.nodes.data()) + 1;
+            // The first child follows its parent; push the far one first.
             const bool firstIsNear = slabs.direction[node.axis] >= 0;
-            stack[depth++] = firstIsNear ? node.index : first;
-            stack[depth++] = firstIsNear ? first : node.index;
+            stack[depth++] = firstIsNear ? node.index : at + 1;
+            stack[depth++] = firstIsNear ? at + 1 : node.index;
         }
     }
     if (unordered) {
-        return visitLeaf(leaf, tmax);
+        return visitLeafInOrder(leaf, tmax);
     }
     return found && isect.t <= acceptance;
 }
 
-bool Walk::visit(std::uint32_t index, double tmin, double tmax) {
-    const BspNode& node = nodes[index];
-    if (node.isLeaf()) {
-        if (node.indexed == LeafIndex::NoRoot) {
-            return visitLeaf(node, tmax);
+template <bool Regular>
+bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
+    // Cells still to visit, with their stretch of the ray; the nearest is on top.
+    struct Pending {
+        std::uint32_t node;
+        double tmin, tmax;
+    };
+    Pending stack[64];
+    int depth = 0;
+    stack[depth++] = {root, tmin, tmax};
+    while (depth > 0) {
+        Pending cell = stack[--depth];
+        for (;;) {
+            const WalkNode& node = nodes[cell.node];
+            if (node.left == 0) {
+                break;
+            }
+            const double s = node.split;
+            const double o = slabs.origin[node.axis];
+            const double d = slabs.direction[node.axis];
+
+            // The near child is the one on the origin's side; an origin on the plane goes
+            // where the ray points (left when parallel).
+            std::uint32_t nearChild, farChild;
+            if (s > o) {
+                nearChild = node.left;
+                farChild = node.right;
+            } else if (s < o) {
+                nearChild = node.right;
+                farChild = node.left;
+            } else {
+                cell.node = d > 0 ? node.right : node.left;
+                continue;
+            }
+
+            // Visit the cells the stretch crosses, nearest first: the far one waits.
+            const double tS = distanceToPlane(s, o, d);
+            if (cell.tmax < tS || tS < 0) {
+                cell.node = nearChild;
+            } else if (cell.tmin > tS) {
+                cell.node = farChild;
+            } else {
+                stack[depth++] = {farChild, tS, cell.tmax};
+                cell = {nearChild, cell.tmin, tS};
+            }
         }
-        return slabs.regular ? visitIndexedLeaf<true>(node, tmax)
-                             : visitIndexedLeaf<false>(node, tmax);
+        const WalkNode& leaf = nodes[cell.node];
+        const bool hit = leaf.indexed != LeafIndex::NoRoot
+                             ? visitIndexedLeaf<Regular>(leaf, cell.tmax)
+                             : visitLeaf<Regular>(leaf, cell.tmax);
+        if (hit) {
+            return true;
+        }
     }
-    const double s = node.split;
-    const double o = slabs.origin[node.axis];
-    const double d = slabs.direction[node.axis];
-
-    // Step 1: the near child is the one on the origin's side; an origin on the plane goes
-    // where the ray points (left when parallel).
-    std::uint32_t nearChild, farChild;
-    if (s > o) {
-        nearChild = node.left;
-        farChild = node.right;
-    } else if (s < o) {
-        nearChild = node.right;
-        farChild = node.left;
-    } else {
-        return visit(d > 0 ? node.right : node.left, tmin, tmax);
-    }
-
-    // Steps 2-4: visit the cells the stretch [tmin, tmax] crosses, nearest first.
-    const double tS = distanceToPlane(s, o, d);
-    if (tmax < tS || tS < 0) {
-        return visit(nearChild, tmin, tmax);
-    }
-    if (tmin > tS) {
-        return visit(farChild, tmin, tmax);
-    }
-    if (visit(nearChild, tmin, tS)) {
-        return true;
-    }
-    return visit(farChild, tS, tmax);
+    return false;
 }
 
 }  // namespace
@@ -218,6 +322,7 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
     leafObjects.clear();
     leafBoxes.clear();
     leafIndex.clear();
+    walkNodes.clear();
     objects = &input;
     maxDepth = depthLimit;
     leafSize = leafObjectLimit;
@@ -241,6 +346,12 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
     leafObjects.shrink_to_fit();
     leafBoxes.shrink_to_fit();
     leafIndex.shrink_to_fit();
+    walkNodes.clear();
+    walkNodes.reserve(nodes.size());
+    for (const BspNode& node : nodes) {
+        walkNodes.push_back({node.split, node.left, node.right, node.firstObject, node.objectCount,
+                             node.indexed, node.axis});
+    }
 }
 
 std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth) {
@@ -309,7 +420,7 @@ bool BspTree::traverse(const Ray& ray, Intersection& isect, double tmin, double 
         return false;
     }
     Walk walk(*this, ray, isect);
-    return walk.visit(nodeIndex, tmin, tmax);
+    return walk.run(nodeIndex, tmin, tmax);
 }
 
 double BspTree::planeDistance(const BspNode& node, const Ray& ray) {

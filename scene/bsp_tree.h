@@ -35,6 +35,15 @@ struct BspNode {
     bool isLeaf() const { return left == 0; }
 };
 
+// What the walk reads of a node, packed: a third of a BspNode's size.
+struct WalkNode {
+    double split;
+    std::uint32_t left, right;  // both 0 for a leaf
+    std::uint32_t firstObject, objectCount;
+    std::uint32_t indexed;
+    std::uint16_t axis;
+};
+
 // Axis-aligned BSP over the scene's bounded objects: midpoint splits cycling x, y, z from the
 // root; every object goes into each child cell its box touches (within HitEpsilon). Read-only
 // after build, so render threads walk it concurrently.
@@ -48,8 +57,10 @@ public:
     std::vector<const SceneObject*> leafObjects;  // the leaves' lists, back to back
     // Per leaf entry, a box every hit of the object lies in (its bounds grown by HitEpsilon,
     // or unbounded for kinds whose hits may stray outside their bounds). The walk skips the
-    // object when the ray misses it, which changes no result.
+    // object when the ray misses it or enters it beyond the best hit so far, which changes no
+    // result.
     BoxColumns leafBoxes;
+    std::vector<WalkNode> walkNodes;  // nodes, packed for the walk
     // Hierarchies over the entries of the large leaves, searched instead of every entry.
     LeafIndex leafIndex;
 

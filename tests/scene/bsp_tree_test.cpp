@@ -304,11 +304,10 @@ TEST_F(BspWalk, NearCellRefusesHitsBeyondItsStretchAndTheFarCellFindsThem) {
     ASSERT_GT(tS, clip.tMin);
     ASSERT_LT(tS, clip.tMax);
 
-    // The near side alone meets the straddler beyond tS and refuses it.
+    // The near side alone meets the straddler only beyond tS and refuses it (whether it tests
+    // it at all is its own affair: the box starts beyond the stretch).
     Intersection nearOnly;
     EXPECT_FALSE(tree.traverse(ray, nearOnly, clip.tMin, tS, tree.root().left));
-    EXPECT_EQ(nearOnly.object, straddler);
-    EXPECT_GT(nearOnly.t, tS + HitEpsilon);
 
     Intersection isect;
     ASSERT_TRUE(scene->intersect(ray, isect));
