@@ -1,5 +1,8 @@
 #include "scene/scene.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "scene/transform.h"
 #include "ui/trace_ui.h"
 
@@ -31,6 +34,38 @@ bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Inters
 
 }  // namespace
 
+void* ObjectArena::allocate(std::size_t size, std::size_t alignment) {
+    std::size_t padding =
+        (alignment - reinterpret_cast<std::uintptr_t>(cursor) % alignment) % alignment;
+    if (!cursor || freeBytes < padding + size) {
+        addBlock(size);
+        padding = 0;  // a new block is aligned for any object
+    }
+    std::byte* result = cursor + padding;
+    cursor = result + size;
+    freeBytes -= padding + size;
+    return result;
+}
+
+void ObjectArena::reserve(std::size_t bytes) {
+    if (freeBytes < bytes) {
+        addBlock(bytes);
+    }
+}
+
+void ObjectArena::addBlock(std::size_t atLeast) {
+    // Blocks grow with the arena, from 16 KiB up to 1 MiB, so that neither many small meshes
+    // nor one large one waste much; a larger request gets a block of just its size. Left
+    // uninitialised: the pages are only touched as objects are placed in them.
+    constexpr std::size_t smallest = std::size_t{1} << 14;
+    constexpr std::size_t largest = std::size_t{1} << 20;
+    const std::size_t bytes = std::max(atLeast, std::clamp(totalBytes, smallest, largest));
+    blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(bytes));
+    cursor = blocks.back().get();
+    freeBytes = bytes;
+    totalBytes += bytes;
+}
+
 Scene::Scene() = default;
 
 Scene::~Scene() {
@@ -59,6 +94,7 @@ TextureMap* Scene::getTexture(const std::string& fileName) {
 
 void Scene::initialize() {
     bspTree = std::make_unique<BspTree>();
+    boundedObjects.reserve(objects.size());
     bool first = true;
     for (const auto& object : objects) {
         if (object->hasBoundingBox()) {
