@@ -70,13 +70,12 @@ public:
     const Trimesh* mesh;
     int indices[3];
 
-    // Uses the mesh's shared material copy number `sharedMaterial` until setMaterial.
-    TrimeshFace(Scene* s, const Trimesh* parent, std::uint32_t sharedMaterial, int i0, int i1,
-                int i2)
+    // Reads the mesh's shared material copy number `copy` until setMaterial.
+    TrimeshFace(Scene* s, const Trimesh* parent, std::uint32_t copy, int i0, int i1, int i2)
         : MaterialSceneObject(s, nullptr),
           mesh(parent),
           indices{i0, i1, i2},
-          sharedMaterial(sharedMaterial) {}
+          sharedMaterial(copy) {}
 
     static void* operator new(std::size_t size, ObjectArena& arena);
     static void operator delete(void*) noexcept {}

@@ -34,9 +34,14 @@ public:
     void reserve(std::size_t bytes);
 
 private:
+    class Block;
+    struct DeleteBlock {
+        void operator()(Block* block) const;
+    };
+
     void addBlock(std::size_t atLeast);
 
-    std::vector<std::unique_ptr<std::byte[]>> blocks;
+    std::vector<std::unique_ptr<Block, DeleteBlock>> blocks;
     std::byte* cursor = nullptr;  // the unused tail of the newest block: its start and size
     std::size_t freeBytes = 0;
     std::size_t totalBytes = 0;  // of all blocks, which sets the next block's size
