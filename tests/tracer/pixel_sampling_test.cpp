@@ -165,6 +165,9 @@ TEST(TracePixel, ThreadedRenderEqualsOneThread) {
         ui.ui.antialias = antialias;
         ui.ui.renderWidth = 37;
         ui.ui.renderHeight = 23;
+        // Through another size, so that every render's threads find no corner cache and the
+        // first antialiased pixels make it while the others wait for it.
+        tracer.resizeBuffer(1, 1);
         tracer.resizeBuffer(37, 23);
         ui.ui.nextColumn = 0;
         ui.ui.nextRow = 0;
