@@ -1,6 +1,7 @@
 #include "bench/bench_scenes.h"
 
 #include <cmath>
+#include <cstdio>
 #include <numbers>
 
 #include "geometry/box.h"
@@ -95,18 +96,14 @@ BenchScene makeSphereGrid(int count) {
     return result;
 }
 
-BenchScene makeMesh(int triangles) {
-    BenchScene result{"mesh " + std::to_string(triangles / 1000) + "k", std::make_unique<Scene>(),
-                      2};
-    Scene& scene = *result.scene;
-    // A torus of rings x segments quads, two triangles each, with bumps on its surface.
+namespace {
+
+// A torus of rings x segments quads, two triangles each, with bumps on its surface: its points
+// in order, then its triangles as index triples.
+template <class AddPoint, class AddFace>
+void bumpyTorus(int triangles, AddPoint addPoint, AddFace addFace) {
     const int segments = static_cast<int>(std::sqrt(triangles / 2.0 / 1.6));
     const int rings = static_cast<int>(triangles / 2 / segments);
-    const Transform* node = scene.rootTransform.createChild(Mat4::identity());
-    auto owned = std::make_unique<Trimesh>(
-        &scene, std::make_unique<Material>(plastic(Vec3(0.8, 0.6, 0.3))), node);
-    Trimesh& mesh = *owned;
-    scene.add(std::unique_ptr<SceneObject>(std::move(owned)));
     const double twoPi = 2 * std::numbers::pi;
     for (int r = 0; r < rings; ++r) {
         const double a = twoPi * r / rings;
@@ -114,8 +111,7 @@ BenchScene makeMesh(int triangles) {
             const double b = twoPi * s / segments;
             const double tube = 0.4 + 0.03 * std::sin(7 * a) * std::sin(5 * b);
             const double ringRadius = 1.0 + tube * std::cos(b);
-            mesh.addPoint(
-                Vec3(ringRadius * std::cos(a), tube * std::sin(b), ringRadius * std::sin(a)));
+            addPoint(Vec3(ringRadius * std::cos(a), tube * std::sin(b), ringRadius * std::sin(a)));
         }
     }
     for (int r = 0; r < rings; ++r) {
@@ -124,14 +120,94 @@ BenchScene makeMesh(int triangles) {
             const int p01 = r * segments + (s + 1) % segments;
             const int p10 = ((r + 1) % rings) * segments + s;
             const int p11 = ((r + 1) % rings) * segments + (s + 1) % segments;
-            mesh.addFace(p00, p01, p11);
-            mesh.addFace(p00, p11, p10);
+            addFace(p00, p01, p11);
+            addFace(p00, p11, p10);
         }
     }
+}
+
+const Vec3 meshColour(0.8, 0.6, 0.3);
+const Vec3 meshEye(0.5, 2.6, 2.4);
+constexpr double meshFieldOfView = 45;
+
+}  // namespace
+
+BenchScene makeMesh(int triangles) {
+    BenchScene result{"mesh " + std::to_string(triangles / 1000) + "k", std::make_unique<Scene>(),
+                      2};
+    Scene& scene = *result.scene;
+    const Transform* node = scene.rootTransform.createChild(Mat4::identity());
+    auto owned =
+        std::make_unique<Trimesh>(&scene, std::make_unique<Material>(plastic(meshColour)), node);
+    Trimesh& mesh = *owned;
+    scene.add(std::unique_ptr<SceneObject>(std::move(owned)));
+    // Room for every face at once, as the parser makes it.
+    mesh.reserveFaces(static_cast<std::size_t>(triangles));
+    bumpyTorus(
+        triangles, [&](const Vec3& p) { mesh.addPoint(p); },
+        [&](int i0, int i1, int i2) { mesh.addFace(i0, i1, i2); });
     mesh.generateNormals();
     addLights(scene);
-    aimCamera(scene, Vec3(0.5, 2.6, 2.4), Vec3(0, 0, 0), 45);
+    aimCamera(scene, meshEye, Vec3(0, 0, 0), meshFieldOfView);
     return result;
+}
+
+std::string meshSceneText(int triangles) {
+    // Seventeen significant digits read back as the very same doubles, so the parsed scene
+    // renders exactly as makeMesh's.
+    std::string text;
+    char number[64];
+    auto add = [&](double value) {
+        std::snprintf(number, sizeof number, "%.17g", value);
+        text += number;
+    };
+    auto addVec = [&](const Vec3& v) {
+        text += '(';
+        add(v.x);
+        text += ", ";
+        add(v.y);
+        text += ", ";
+        add(v.z);
+        text += ')';
+    };
+    const Material m = plastic(meshColour);
+    text += "QOV-raytracer 1.1\ncamera { position = ";
+    addVec(meshEye);
+    text += "; look_at = (0, 0, 0); fov = ";
+    add(meshFieldOfView);
+    text += "; aspectratio = 1; }\n";
+    text +=
+        "point_light { position = (3, 4, 5); color = (0.8, 0.8, 0.8); "
+        "constant_attenuation_coeff = 0.5; linear_attenuation_coeff = 0.05; "
+        "quadratic_attenuation_coeff = 0.01; }\n";
+    text += "directional_light { direction = (-0.3, -1, -0.5); color = (0.4, 0.4, 0.5); }\n";
+    text += "ambient_light { color = (0.2, 0.2, 0.2); }\n";
+    // The reflective channel is written before the specular one, which would set it too.
+    text += "trimesh {\n  material = { reflective = (0, 0, 0); diffuse = ";
+    addVec(m.diffuse.value);
+    text += "; ambient = ";
+    addVec(m.ambient.value);
+    text += "; specular = ";
+    addVec(m.specular.value);
+    text += "; shininess = ";
+    add(m.shininess.value.x);
+    text += "; };\n  points = (";
+    bool first = true;
+    std::string faces;
+    bumpyTorus(
+        triangles,
+        [&](const Vec3& p) {
+            text += first ? "" : ",\n    ";
+            first = false;
+            addVec(p);
+        },
+        [&](int i0, int i1, int i2) {
+            faces += faces.empty() ? "" : ",\n    ";
+            faces += "(" + std::to_string(i0) + ", " + std::to_string(i1) + ", " +
+                     std::to_string(i2) + ")";
+        });
+    text += ");\n  faces = (" + faces + ");\n  gennormals;\n}\n";
+    return text;
 }
 
 BenchScene makeGlassAndMirror() {

@@ -21,6 +21,8 @@ BenchScene makeSphereGrid(int count);
 // One closed mesh (a bumpy torus) of about `triangles` triangles with generated vertex
 // normals, filling most of the image.
 BenchScene makeMesh(int triangles);
+// The same scene as makeMesh as the text of a scene file, for timing the parser.
+std::string meshSceneText(int triangles);
 
 // Glass and mirror spheres, boxes and cylinders over a checkered floor, meant for depth 5.
 BenchScene makeGlassAndMirror();

@@ -1,6 +1,8 @@
 // The benchmark suite: for each generated scene, load and BSP build times, render times at
 // 512 pixels with the BSP switch on and off and with 1 and 2 threads, nearest-hit queries per
-// second and peak memory. Each scene runs in a child process so its memory peak stands alone.
+// second, peak memory and the time to free the scene. Each scene runs in a child process so
+// its memory peak stands alone. Scenes given as scene-file text are written to a file first
+// and loaded by the parser, so their load time is the parse.
 //
 // Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
 //                        [--tree-only]
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,6 +22,8 @@
 #include <vector>
 
 #include "bench/bench_scenes.h"
+#include "parser/parser.h"
+#include "parser/tokenizer.h"
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
 #include "ui/image_io.h"
@@ -70,7 +75,8 @@ struct Options {
 
 struct SceneSpec {
     std::string name;
-    std::function<BenchScene()> make;
+    std::function<BenchScene()> make;   // built in code, or
+    std::function<std::string()> text;  // the text of a scene file, parsed
     bool withoutBsp;  // also render with the switch off (only where that ends in time)
 };
 
@@ -87,7 +93,7 @@ struct SceneResult {
     char name[32] = {};
     int objects = 0;
     int width = 0, height = 0;
-    double loadMs = 0, buildMs = 0;
+    double loadMs = 0, buildMs = 0, freeMs = 0;
     double peakMegabytes = 0, peakBaselineMegabytes = 0;
     double queriesOn = 0, queriesOff = 0;  // nearest-hit queries per second, one thread
     int renderCount = 0;
@@ -157,15 +163,25 @@ double queriesPerSecond(BenchUI& ui, const Scene& scene) {
     return queries / (elapsed / 1000);
 }
 
-SceneResult runScene(const SceneSpec& sceneEntry, const Options& options) {
+// `file`: where the scene's text was written, for scenes given as text.
+SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const Options& options) {
     SceneResult result;
     BenchUI ui;
     traceUI = &ui;
     const long baseline = statusKilobytes("VmRSS");
 
-    // Load (build every object) and initialize (split the lists, build the tree).
+    // Load (build every object, or parse the file) and initialize (split the lists, build the
+    // tree).
     auto start = Clock::now();
-    BenchScene bench = sceneEntry.make();
+    BenchScene bench;
+    if (sceneEntry.text) {
+        std::ifstream in(file);
+        Tokenizer tokenizer(in, false);
+        Parser parser(tokenizer, ".");
+        bench = {sceneEntry.name, parser.ParseScene(), 2};
+    } else {
+        bench = sceneEntry.make();
+    }
     result.loadMs = millisecondsSince(start);
     start = Clock::now();
     bench.scene->initialize();
@@ -241,12 +257,16 @@ SceneResult runScene(const SceneSpec& sceneEntry, const Options& options) {
     }
     result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
     result.peakBaselineMegabytes = baseline / 1024.0;
+    start = Clock::now();
+    tracer.setScene(nullptr);
+    result.freeMs = millisecondsSince(start);
     traceUI = nullptr;
     return result;
 }
 
 // Runs one scene in a child process and reads its result back.
-bool runInChild(const SceneSpec& sceneEntry, const Options& options, SceneResult& result) {
+bool runInChild(const SceneSpec& sceneEntry, const std::string& file, const Options& options,
+                SceneResult& result) {
     int fds[2];
     if (pipe(fds) != 0) {
         return false;
@@ -255,7 +275,7 @@ bool runInChild(const SceneSpec& sceneEntry, const Options& options, SceneResult
     const pid_t child = fork();
     if (child == 0) {
         close(fds[0]);
-        const SceneResult r = runScene(sceneEntry, options);
+        const SceneResult r = runScene(sceneEntry, file, options);
         const ssize_t written = write(fds[1], &r, sizeof r);
         _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
     }
@@ -294,18 +314,18 @@ const SceneResult* findScene(const std::vector<SceneResult>& all, const std::str
 }
 
 void printTable(const std::vector<SceneResult>& all) {
-    std::printf("\n%-14s %8s %9s %9s %9s  %-4s %3s %10s %10s %12s %7s\n", "scene", "objects",
-                "load ms", "build ms", "peak MB", "bsp", "thr", "render ms", "cpu ms", "queries/s",
-                "image");
+    std::printf("\n%-14s %8s %9s %9s %9s %8s  %-4s %3s %10s %10s %12s %7s\n", "scene", "objects",
+                "load ms", "build ms", "peak MB", "free ms", "bsp", "thr", "render ms", "cpu ms",
+                "queries/s", "image");
     for (const SceneResult& s : all) {
         for (int i = 0; i < s.renderCount; ++i) {
             const RenderResult& r = s.renders[i];
             const bool same = r.checksum == s.renders[0].checksum;
             if (i == 0) {
-                std::printf("%-14s %8d %9.1f %9.1f %9.1f  ", s.name, s.objects, s.loadMs, s.buildMs,
-                            s.peakMegabytes);
+                std::printf("%-14s %8d %9.1f %9.1f %9.1f %8.1f  ", s.name, s.objects, s.loadMs,
+                            s.buildMs, s.peakMegabytes, s.freeMs);
             } else {
-                std::printf("%-14s %8s %9s %9s %9s  ", "", "", "", "", "");
+                std::printf("%-14s %8s %9s %9s %9s %8s  ", "", "", "", "", "", "");
             }
             // Queries per second are measured once per switch setting, on one thread.
             char queries[32] = "";
@@ -331,12 +351,6 @@ void printTargets(const std::vector<SceneResult>& all) {
     std::printf("\nTargets\n");
     const SceneResult* grid1k = findScene(all, "spheres 1000");
     const SceneResult* grid100k = findScene(all, "spheres 100000");
-    const SceneResult* mesh = nullptr;
-    for (const SceneResult& s : all) {
-        if (std::strncmp(s.name, "mesh", 4) == 0) {
-            mesh = &s;
-        }
-    }
     if (grid1k) {
         const RenderResult* on = findRender(*grid1k, true, 1);
         const RenderResult* off = findRender(*grid1k, false, 1);
@@ -361,10 +375,15 @@ void printTargets(const std::vector<SceneResult>& all) {
                 s.name, speedup, speedup >= 1.8 ? "met" : "MISSED", two->cpuMs / one->cpuMs);
         }
     }
-    if (mesh) {
-        const double bytesPerTriangle = mesh->peakMegabytes * 1024 * 1024 / mesh->objects;
-        std::printf("  Mesh peak memory: %.0f bytes per triangle (target < 1024) %s\n",
-                    bytesPerTriangle, bytesPerTriangle < 1024 ? "met" : "MISSED");
+    for (const SceneResult& s : all) {
+        if (std::strncmp(s.name, "mesh", 4) != 0 || s.objects == 0) {
+            continue;
+        }
+        const double bytesPerTriangle = s.peakMegabytes * 1024 * 1024 / s.objects;
+        std::printf("  Peak memory, %-14s: %.0f bytes per triangle (target <= 250) %s\n", s.name,
+                    bytesPerTriangle, bytesPerTriangle <= 250 ? "met" : "MISSED");
+        std::printf("  Load + BSP build, %-14s: %.1f ms; free: %.1f ms\n", s.name,
+                    s.loadMs + s.buildMs, s.freeMs);
     }
 }
 
@@ -394,13 +413,15 @@ int main(int argc, char** argv) {
     }
 
     const std::vector<SceneSpec> specs = {
-        {"spheres 10", [] { return makeSphereGrid(10); }, true},
-        {"spheres 100", [] { return makeSphereGrid(100); }, true},
-        {"spheres 1000", [] { return makeSphereGrid(1000); }, true},
-        {"spheres 10000", [] { return makeSphereGrid(10000); }, false},
-        {"spheres 100000", [] { return makeSphereGrid(100000); }, false},
-        {"mesh 200k", [] { return makeMesh(200000); }, false},
-        {"glass+mirror", [] { return makeGlassAndMirror(); }, true},
+        {"spheres 10", [] { return makeSphereGrid(10); }, {}, true},
+        {"spheres 100", [] { return makeSphereGrid(100); }, {}, true},
+        {"spheres 1000", [] { return makeSphereGrid(1000); }, {}, true},
+        {"spheres 10000", [] { return makeSphereGrid(10000); }, {}, false},
+        {"spheres 100000", [] { return makeSphereGrid(100000); }, {}, false},
+        {"mesh 200k", [] { return makeMesh(200000); }, {}, false},
+        // The same mesh read from a scene file: its load time is the parser's.
+        {"mesh file 200k", {}, [] { return meshSceneText(200000); }, false},
+        {"glass+mirror", [] { return makeGlassAndMirror(); }, {}, true},
     };
 
     std::printf(
@@ -414,8 +435,20 @@ int main(int argc, char** argv) {
             continue;
         }
         std::printf("running %s ...\n", sceneEntry.name.c_str());
+        std::string file;
+        if (sceneEntry.text) {
+            // Written here, so that the child's memory figure holds only the parse.
+            file = (std::filesystem::temp_directory_path() /
+                    ("ray_bench_" + std::to_string(getpid()) + ".ray"))
+                       .string();
+            std::ofstream(file) << sceneEntry.text();
+        }
         SceneResult r;
-        if (!runInChild(sceneEntry, options, r)) {
+        const bool ran = runInChild(sceneEntry, file, options, r);
+        if (!file.empty()) {
+            std::filesystem::remove(file);
+        }
+        if (!ran) {
             std::fprintf(stderr, "%s: the benchmark process failed\n", sceneEntry.name.c_str());
             return 1;
         }

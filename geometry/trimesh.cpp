@@ -1,6 +1,7 @@
 #include "geometry/trimesh.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "scene/scene.h"
 
@@ -12,6 +13,23 @@ Trimesh::Trimesh(Scene* s, std::unique_ptr<Material> m, const Transform* t)
 // Frees the mesh material and the per-vertex materials; the faces belong to the scene.
 Trimesh::~Trimesh() = default;
 
+namespace {
+
+// Materials with the same bits in every channel: no face could tell one from the other.
+bool sameBits(const Material& a, const Material& b) {
+    // A channel is three doubles and a pointer with no padding, so its bytes are its bits.
+    static_assert(sizeof(MaterialValue) == 3 * sizeof(double) + sizeof(const TextureMap*));
+    const auto same = [](const MaterialValue& x, const MaterialValue& y) {
+        return std::memcmp(&x, &y, sizeof(MaterialValue)) == 0;
+    };
+    return same(a.emissive, b.emissive) && same(a.ambient, b.ambient) &&
+           same(a.specular, b.specular) && same(a.diffuse, b.diffuse) &&
+           same(a.reflective, b.reflective) && same(a.transmissive, b.transmissive) &&
+           same(a.shininess, b.shininess) && same(a.index, b.index);
+}
+
+}  // namespace
+
 bool Trimesh::addFace(int i0, int i1, int i2) {
     const auto inRange = [this](int i) {
         return i >= 0 && static_cast<std::size_t>(i) < points.size();
@@ -20,14 +38,30 @@ bool Trimesh::addFace(int i0, int i1, int i2) {
         return false;
     }
 
-    // Each face keeps its own copy of the mesh material as it is now.
-    auto face = std::make_unique<TrimeshFace>(scene, std::make_unique<Material>(*material), this,
-                                              i0, i1, i2);
+    // The face reads the mesh material as it is now: the shared copy of the faces before it
+    // while the material is unchanged, else a new copy.
+    if (faceMaterials.empty() || !sameBits(*faceMaterials.back(), *material)) {
+        faceMaterials.push_back(std::make_unique<const Material>(*material));
+    }
+    const auto shared = static_cast<std::uint32_t>(faceMaterials.size() - 1);
+    std::unique_ptr<SceneObject> owned(new (scene->objectArena)
+                                           TrimeshFace(scene, this, shared, i0, i1, i2));
+    TrimeshFace* face = static_cast<TrimeshFace*>(owned.get());
     face->transform = transform;
-    faces.push_back(face.get());
+    faces.push_back(face);
     face->computeBounds();
-    scene->add(std::unique_ptr<SceneObject>(std::move(face)));
+    scene->add(std::move(owned));
     return true;
+}
+
+void Trimesh::reserveFaces(std::size_t count) {
+    makeRoom(faces, count);
+    makeRoom(scene->objects, count + 1);  // the mesh itself follows its faces
+    scene->objectArena.reserve(count * sizeof(TrimeshFace));
+}
+
+void* TrimeshFace::operator new(std::size_t size, ObjectArena& arena) {
+    return arena.allocate(size, alignof(TrimeshFace));
 }
 
 void Trimesh::generateNormals() {

@@ -13,8 +13,8 @@ void Parser::SyntaxError(const std::string& message) {
 }
 
 std::unique_ptr<Scene> Parser::ParseScene() {
-    tokenizer.Expect(TokenKind::MagicWord);
-    const double version = tokenizer.Expect(TokenKind::Scalar)->Value();
+    tokenizer.Consume(TokenKind::MagicWord);
+    const double version = tokenizer.ExpectScalar();
     if (version > 1.1) {
         throw ParserException("QOV-raytracer version number " + FormatNumber(version) +
                               " too high; only able to parser v1.1 and below.");
@@ -24,7 +24,7 @@ std::unique_ptr<Scene> Parser::ParseScene() {
     // Top-level material statements accumulate: each builds on the one before.
     auto material = std::make_unique<Material>();
     for (;;) {
-        const TokenKind kind = tokenizer.Peek()->Kind;
+        const TokenKind kind = tokenizer.PeekKind();
         if (StartsTransformableElement(kind)) {
             ParseTransformableElement(*scene, &scene->rootTransform, *material);
             continue;
@@ -33,7 +33,7 @@ std::unique_ptr<Scene> Parser::ParseScene() {
             case TokenKind::EndOfFile:
                 return scene;
             case TokenKind::Semicolon:
-                tokenizer.Get();
+                tokenizer.Skip();
                 break;
             case TokenKind::Camera:
                 ParseCamera(*scene);
@@ -58,7 +58,7 @@ std::unique_ptr<Scene> Parser::ParseScene() {
 
 // ---- Value readers -------------------------------------------------------------------------
 
-double Parser::ParseScalar() { return tokenizer.Expect(TokenKind::Scalar)->Value(); }
+double Parser::ParseScalar() { return tokenizer.ExpectScalar(); }
 
 std::string Parser::ParseIdent() { return tokenizer.Expect(TokenKind::Ident)->Ident(); }
 
@@ -74,40 +74,39 @@ bool Parser::ParseBoolean() {
 }
 
 Vec3 Parser::ParseVec3() {
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::LParen);
     const double x = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double y = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double z = ParseScalar();
-    tokenizer.Expect(TokenKind::RParen);
+    tokenizer.Consume(TokenKind::RParen);
     return {x, y, z};
 }
 
 Vec4 Parser::ParseVec4() {
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::LParen);
     const double x = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double y = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double z = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double w = ParseScalar();
-    tokenizer.Expect(TokenKind::RParen);
+    tokenizer.Consume(TokenKind::RParen);
     return {x, y, z, w};
 }
 
-std::vector<double> Parser::ParseScalarList() {
-    std::vector<double> values;
-    tokenizer.Expect(TokenKind::LParen);
+void Parser::ParseScalarList(std::vector<double>& values) {
+    values.clear();
+    tokenizer.Consume(TokenKind::LParen);
     if (!tokenizer.CondGet(TokenKind::RParen)) {
         values.push_back(ParseScalar());
         while (!tokenizer.CondGet(TokenKind::RParen)) {
-            tokenizer.Expect(TokenKind::Comma);
+            tokenizer.Consume(TokenKind::Comma);
             values.push_back(ParseScalar());
         }
     }
-    return values;
 }
 
 // The attribute readers take the keyword their block has already peeked.
@@ -115,8 +114,8 @@ std::vector<double> Parser::ParseScalarList() {
 // keyword "=" value [";"]: the shared form of every attribute.
 template <class ReadValue>
 auto Parser::ParseAttribute(ReadValue readValue) {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
+    tokenizer.Skip();
+    tokenizer.Consume(TokenKind::Equals);
     auto value = (this->*readValue)();
     tokenizer.CondGet(TokenKind::Semicolon);
     return value;
@@ -132,14 +131,14 @@ std::string Parser::ParseNameAttribute() { return ParseAttribute(&Parser::ParseI
 
 void Parser::ParseCamera(Scene& scene) {
     Camera& camera = scene.camera;
-    tokenizer.Expect(TokenKind::Camera);
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::Camera);
+    tokenizer.Consume(TokenKind::LBrace);
 
     bool hasViewDir = false, hasLookAt = false, hasUpDir = false;
     Vec3 view;  // shared by viewdir and look_at: the last of them supplies it
     Vec3 up;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Position:
                 camera.setEye(ParseVec3Attribute());
                 break;
@@ -185,7 +184,7 @@ void Parser::ParseCamera(Scene& scene) {
                 } else if (hasUpDir) {
                     SyntaxError("Expected: 'viewdir'");
                 }
-                tokenizer.Expect(TokenKind::RBrace);
+                tokenizer.Consume(TokenKind::RBrace);
                 return;
             default:
                 SyntaxError("Expected: camera attribute");
@@ -194,14 +193,14 @@ void Parser::ParseCamera(Scene& scene) {
 }
 
 std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
-    tokenizer.Expect(TokenKind::PointLight);
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::PointLight);
+    tokenizer.Consume(TokenKind::LBrace);
 
     float constant = 0.0f, linear = 0.0f, quadratic = 1.0f;
     bool hasColor = false, hasPosition = false;
     Vec3 color, position;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Position:
                 if (hasPosition) {
                     SyntaxError("Repeated 'position' attribute");
@@ -232,7 +231,7 @@ std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
                 if (!hasPosition) {
                     SyntaxError("Expected: 'position'");
                 }
-                tokenizer.Expect(TokenKind::RBrace);
+                tokenizer.Consume(TokenKind::RBrace);
                 return std::make_unique<PointLight>(&scene, color, position, constant, linear,
                                                     quadratic);
             default:
@@ -245,13 +244,13 @@ std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
 }
 
 std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
-    tokenizer.Expect(TokenKind::DirectionalLight);
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::DirectionalLight);
+    tokenizer.Consume(TokenKind::LBrace);
 
     bool hasColor = false, hasDirection = false;
     Vec3 color, direction;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Color:
                 if (hasColor) {
                     SyntaxError("Repeated 'color' attribute");
@@ -273,7 +272,7 @@ std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
                 if (!hasDirection) {
                     SyntaxError("Expected: 'direction'");
                 }
-                tokenizer.Expect(TokenKind::RBrace);
+                tokenizer.Consume(TokenKind::RBrace);
                 return std::make_unique<DirectionalLight>(&scene, direction, color);
             default:
                 SyntaxError("expecting 'color' or 'direction' attribute");
@@ -282,11 +281,11 @@ std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
 }
 
 void Parser::ParseAmbientLight(Scene& scene) {
-    tokenizer.Expect(TokenKind::AmbientLight);
-    tokenizer.Expect(TokenKind::LBrace);
-    if (tokenizer.Peek()->Kind != TokenKind::Color) {
+    tokenizer.Consume(TokenKind::AmbientLight);
+    tokenizer.Consume(TokenKind::LBrace);
+    if (tokenizer.PeekKind() != TokenKind::Color) {
         SyntaxError("Expected color attribute");
     }
     scene.ambient += ParseVec3Attribute();
-    tokenizer.Expect(TokenKind::RBrace);
+    tokenizer.Consume(TokenKind::RBrace);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,9 +36,24 @@ public:
     std::unique_ptr<Scene> ParseScene();
 
 private:
-    // One triangle of a mesh face, its indices still as written.
-    struct PendingFace {
-        double indices[3];
+    // The triangles of a mesh block's faces, added to the mesh after the block. Each index is
+    // kept as the int it converts to (INT_MIN, refused like any negative index, for a value
+    // no int holds); a triangle whose numbers are not all exactly those ints (fractions, -0,
+    // values beyond int) also keeps the numbers as written, for the error message.
+    struct PendingFaces {
+        struct Triangle {
+            int indices[3];
+        };
+        struct Written {
+            std::size_t triangle;
+            double values[3];
+        };
+        std::deque<Triangle> triangles;  // never moved while it grows
+        std::vector<Written> written;    // by ascending triangle
+
+        void add(double i0, double i1, double i2);
+        // The numbers of a triangle as written in the file.
+        std::array<double, 3> numbersOf(std::size_t triangle) const;
     };
 
     // Value readers and the attribute form (keyword "=" value [";"]).
@@ -44,7 +62,8 @@ private:
     bool ParseBoolean();
     Vec3 ParseVec3();
     Vec4 ParseVec4();
-    std::vector<double> ParseScalarList();
+    // Replaces the contents of `values` with the list read.
+    void ParseScalarList(std::vector<double>& values);
     template <class ReadValue>
     auto ParseAttribute(ReadValue readValue);
     double ParseScalarAttribute();
@@ -74,7 +93,7 @@ private:
     void ParsePrimitive(Scene& scene, Transform* transform, const Material& material);
     void ParseCone(Scene& scene, Transform* transform, const Material& material);
     void ParseTrimesh(Scene& scene, Transform* transform, const Material& material);
-    void ParseFace(std::vector<PendingFace>& faces);
+    void ParseFace(PendingFaces& faces);
 
     // Materials: each returns a new material built on `base`.
     std::unique_ptr<Material> ParseMaterialStatement(Scene& scene, const Material& base);
@@ -87,7 +106,8 @@ private:
     Tokenizer& tokenizer;
     std::map<std::string, Material> MaterialTable;  // named materials of this file
     std::string baseDirectory;
-    int nestingDepth = 0;  // transformable elements currently open
+    int nestingDepth = 0;             // transformable elements currently open
+    std::vector<double> faceIndices;  // ParseFace's list, kept to reuse its storage
 };
 
 // A mesh face index as written in the file, truncated toward zero; nothing for values no int

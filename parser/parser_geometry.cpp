@@ -62,7 +62,7 @@ void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
                                        const Material& material) {
     // Every level of groups and transform forms passes through here.
     NestingGuard guard(nestingDepth, tokenizer);
-    const TokenKind kind = tokenizer.Peek()->Kind;
+    const TokenKind kind = tokenizer.PeekKind();
     if (kind == TokenKind::LBrace) {
         ParseGroup(scene, transform, material);
     } else if (StartsTransformableElement(kind)) {
@@ -73,12 +73,12 @@ void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
 }
 
 void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& material) {
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::LBrace);
     // A material statement applies to the group's later elements and always builds on the
     // inherited material; it ends with the group.
     std::unique_ptr<Material> own;
     for (;;) {
-        const TokenKind kind = tokenizer.Peek()->Kind;
+        const TokenKind kind = tokenizer.PeekKind();
         if (StartsTransformableElement(kind)) {
             ParseTransformableElement(scene, transform, own ? *own : material);
             continue;
@@ -88,7 +88,7 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
                 own = ParseMaterialStatement(scene, material);
                 break;
             case TokenKind::RBrace:
-                tokenizer.Get();
+                tokenizer.Skip();
                 return;
             default:
                 SyntaxError("Expected: '}' or geometry");
@@ -100,7 +100,7 @@ void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& m
     // The transform forms only read their numbers and open the child node here, so that the
     // recursion into the wrapped element carries as little stack as possible per level.
     Transform* child = nullptr;
-    switch (tokenizer.Peek()->Kind) {
+    switch (tokenizer.PeekKind()) {
         case TokenKind::Sphere:
         case TokenKind::Box:
         case TokenKind::Square:
@@ -130,62 +130,62 @@ void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& m
     }
     // A transform form wraps exactly one element, with the inherited material unchanged.
     ParseTransformableElement(scene, child, material);
-    tokenizer.Expect(TokenKind::RParen);
+    tokenizer.Consume(TokenKind::RParen);
     tokenizer.CondGet(TokenKind::Semicolon);
 }
 
 // ---- Transform forms: the keyword, "(" and the numbers, each followed by "," -----------------
 
 Transform* Parser::ParseTranslate(Transform& parent) {
-    tokenizer.Expect(TokenKind::Translate);
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::Translate);
+    tokenizer.Consume(TokenKind::LParen);
     const double x = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double y = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double z = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     return parent.createChild(translation(x, y, z));
 }
 
 Transform* Parser::ParseRotate(Transform& parent) {
-    tokenizer.Expect(TokenKind::Rotate);
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::Rotate);
+    tokenizer.Consume(TokenKind::LParen);
     const double x = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double y = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double z = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     const double angle = ParseScalar();  // radians
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     return parent.createChild(
         rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z)));
 }
 
 Transform* Parser::ParseScale(Transform& parent) {
-    tokenizer.Expect(TokenKind::Scale);
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::Scale);
+    tokenizer.Consume(TokenKind::LParen);
     const double sx = ParseScalar();
-    tokenizer.Expect(TokenKind::Comma);
+    tokenizer.Consume(TokenKind::Comma);
     double sy = sx, sz = sx;
     // A second number means the three-axis form; anything else is the element itself.
-    if (tokenizer.Peek()->Kind == TokenKind::Scalar) {
+    if (tokenizer.PeekKind() == TokenKind::Scalar) {
         sy = ParseScalar();
-        tokenizer.Expect(TokenKind::Comma);
+        tokenizer.Consume(TokenKind::Comma);
         sz = ParseScalar();
-        tokenizer.Expect(TokenKind::Comma);
+        tokenizer.Consume(TokenKind::Comma);
     }
     return parent.createChild(scaling(sx, sy, sz));
 }
 
 Transform* Parser::ParseTransform(Transform& parent) {
-    tokenizer.Expect(TokenKind::Transform);
-    tokenizer.Expect(TokenKind::LParen);
+    tokenizer.Consume(TokenKind::Transform);
+    tokenizer.Consume(TokenKind::LParen);
     Vec4 rows[4];
     for (Vec4& row : rows) {
         row = ParseVec4();
-        tokenizer.Expect(TokenKind::Comma);
+        tokenizer.Consume(TokenKind::Comma);
     }
     return parent.createChild(fromRows(rows[0], rows[1], rows[2], rows[3]));
 }
@@ -195,10 +195,10 @@ Transform* Parser::ParseTransform(Transform& parent) {
 // Sphere, box, square and cylinder blocks: only material and name attributes.
 void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& material) {
     const TokenKind kind = tokenizer.Get()->Kind;
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::LBrace);
     std::unique_ptr<Material> own;
     for (bool open = true; open;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::RBrace:
                 open = false;
                 break;
@@ -214,7 +214,7 @@ void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& 
                 SyntaxError("Expected: " + KindName(kind) + " attributes");
         }
     }
-    tokenizer.Expect(TokenKind::RBrace);
+    tokenizer.Consume(TokenKind::RBrace);
 
     if (!own) {
         own = std::make_unique<Material>(material);
@@ -238,13 +238,13 @@ void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& 
 }
 
 void Parser::ParseCone(Scene& scene, Transform* transform, const Material& material) {
-    tokenizer.Expect(TokenKind::Cone);
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::Cone);
+    tokenizer.Consume(TokenKind::LBrace);
     double height = 1.0, bottomRadius = 1.0, topRadius = 0.0;
     bool capped = true;
     std::unique_ptr<Material> own;
     for (;;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Height:
                 height = ParseScalarAttribute();
                 break;
@@ -264,7 +264,7 @@ void Parser::ParseCone(Scene& scene, Transform* transform, const Material& mater
                 ParseNameAttribute();
                 break;
             case TokenKind::RBrace: {
-                tokenizer.Expect(TokenKind::RBrace);
+                tokenizer.Consume(TokenKind::RBrace);
                 if (!own) {
                     own = std::make_unique<Material>(material);
                 }

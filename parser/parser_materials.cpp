@@ -3,8 +3,8 @@
 #include "scene/scene.h"
 
 std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Material& base) {
-    tokenizer.Expect(TokenKind::Material);
-    tokenizer.Expect(TokenKind::Equals);
+    tokenizer.Consume(TokenKind::Material);
+    tokenizer.Consume(TokenKind::Equals);
     std::unique_ptr<Material> material = ParseMaterialBody(scene, base);
     tokenizer.CondGet(TokenKind::Semicolon);
     return material;
@@ -13,18 +13,18 @@ std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Mat
 std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material& base) {
     // A name refers to the stored material; an unknown name is defined there and then as the
     // default material.
-    if (tokenizer.Peek()->Kind == TokenKind::Ident) {
+    if (tokenizer.PeekKind() == TokenKind::Ident) {
         const std::string name = tokenizer.Get()->Ident();
         auto [entry, added] = MaterialTable.try_emplace(name);
         return std::make_unique<Material>(entry->second);
     }
 
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::LBrace);
     auto material = std::make_unique<Material>(base);
     std::string name;
     bool reflectiveSeen = false;
     for (bool open = true; open;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Emissive:
                 material->emissive = ParseColorChannel(scene);
                 break;
@@ -56,9 +56,9 @@ std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material
                 break;
             case TokenKind::Name:
                 // No "=" here, and the ";" is required.
-                tokenizer.Get();
+                tokenizer.Skip();
                 name = ParseIdent();
-                tokenizer.Expect(TokenKind::Semicolon);
+                tokenizer.Consume(TokenKind::Semicolon);
                 break;
             case TokenKind::RBrace:
                 open = false;
@@ -67,7 +67,7 @@ std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material
                 SyntaxError("Expected: material attribute");
         }
     }
-    tokenizer.Get();  // the "}"
+    tokenizer.Skip();  // the "}"
 
     if (!name.empty()) {
         if (MaterialTable.count(name) != 0) {
@@ -80,12 +80,12 @@ std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material
 
 // Colour channels take a texture map file name relative to the scene's directory.
 MaterialValue Parser::ParseColorChannel(Scene& scene) {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
+    tokenizer.Skip();
+    tokenizer.Consume(TokenKind::Equals);
     if (tokenizer.CondGet(TokenKind::Map)) {
-        tokenizer.Expect(TokenKind::LParen);
+        tokenizer.Consume(TokenKind::LParen);
         const std::string fileName = ParseIdent();
-        tokenizer.Expect(TokenKind::RParen);
+        tokenizer.Consume(TokenKind::RParen);
         tokenizer.CondGet(TokenKind::Semicolon);
         return MaterialValue(Vec3(0, 0, 0), scene.getTexture(baseDirectory + "/" + fileName));
     }
@@ -97,12 +97,12 @@ MaterialValue Parser::ParseColorChannel(Scene& scene) {
 // Scalar channels hold one number as (s, s, s); a texture map file name is used as written,
 // relative to the working directory.
 MaterialValue Parser::ParseScalarChannel(Scene& scene) {
-    tokenizer.Get();
-    tokenizer.Expect(TokenKind::Equals);
+    tokenizer.Skip();
+    tokenizer.Consume(TokenKind::Equals);
     if (tokenizer.CondGet(TokenKind::Map)) {
-        tokenizer.Expect(TokenKind::LParen);
+        tokenizer.Consume(TokenKind::LParen);
         const std::string fileName = ParseIdent();
-        tokenizer.Expect(TokenKind::RParen);
+        tokenizer.Consume(TokenKind::RParen);
         tokenizer.CondGet(TokenKind::Semicolon);
         return MaterialValue(Vec3(0, 0, 0), scene.getTexture(fileName));
     }

@@ -1,4 +1,9 @@
 // Triangle meshes.
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cstdint>
+
 #include "geometry/trimesh.h"
 #include "parser/parser.h"
 #include "scene/scene.h"
@@ -12,35 +17,48 @@ std::optional<int> FaceIndex(double value) {
 
 void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& material) {
     auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(material), transform);
-    tokenizer.Expect(TokenKind::Trimesh);
-    tokenizer.Expect(TokenKind::LBrace);
+    tokenizer.Consume(TokenKind::Trimesh);
+    tokenizer.Consume(TokenKind::LBrace);
 
     // The lists share one form: "=" "(" items separated by "," ")" ";" with the ";" required.
     auto parseList = [this](auto parseItem) {
-        tokenizer.Get();
-        tokenizer.Expect(TokenKind::Equals);
-        tokenizer.Expect(TokenKind::LParen);
-        if (tokenizer.Peek()->Kind != TokenKind::RParen) {
+        tokenizer.Skip();
+        tokenizer.Consume(TokenKind::Equals);
+        tokenizer.Consume(TokenKind::LParen);
+        if (tokenizer.PeekKind() != TokenKind::RParen) {
             parseItem();
-            while (tokenizer.Peek()->Kind != TokenKind::RParen) {
-                tokenizer.Expect(TokenKind::Comma);
+            while (tokenizer.PeekKind() != TokenKind::RParen) {
+                tokenizer.Consume(TokenKind::Comma);
                 parseItem();
             }
         }
-        tokenizer.Expect(TokenKind::RParen);
-        tokenizer.Expect(TokenKind::Semicolon);
+        tokenizer.Consume(TokenKind::RParen);
+        tokenizer.Consume(TokenKind::Semicolon);
+    };
+
+    // A vector list is read whole before its vectors go to the mesh, so that the mesh's list
+    // grows once by just the room they need (a list read straight into it would be copied at
+    // each doubling and keep spare room).
+    std::deque<Vec3> vectors;
+    auto parseVectors = [&](auto add, std::vector<Vec3>& meshList) {
+        vectors.clear();
+        parseList([&] { vectors.push_back(ParseVec3()); });
+        makeRoom(meshList, vectors.size());
+        for (const Vec3& v : vectors) {
+            add(v);
+        }
     };
 
     // Faces are added only after the block, so they may come before the points.
-    std::vector<PendingFace> faces;
+    PendingFaces faces;
     bool generateNormals = false;
     for (bool open = true; open;) {
-        switch (tokenizer.Peek()->Kind) {
+        switch (tokenizer.PeekKind()) {
             case TokenKind::Points:
-                parseList([&] { mesh->addPoint(ParseVec3()); });
+                parseVectors([&](const Vec3& point) { mesh->addPoint(point); }, mesh->points);
                 break;
             case TokenKind::Normals:
-                parseList([&] { mesh->addNormal(ParseVec3()); });
+                parseVectors([&](const Vec3& normal) { mesh->addNormal(normal); }, mesh->normals);
                 break;
             case TokenKind::Materials:
                 // Per-vertex materials build on the mesh material current at this point.
@@ -51,8 +69,8 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
                 parseList([&] { ParseFace(faces); });
                 break;
             case TokenKind::Gennormals:
-                tokenizer.Get();
-                tokenizer.Expect(TokenKind::Semicolon);
+                tokenizer.Skip();
+                tokenizer.Consume(TokenKind::Semicolon);
                 generateNormals = true;
                 break;
             case TokenKind::Material:
@@ -68,16 +86,19 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
                 SyntaxError("Expected: trimesh attributes");
         }
     }
-    tokenizer.Expect(TokenKind::RBrace);
+    tokenizer.Consume(TokenKind::RBrace);
 
     // Each face gets a copy of the mesh material in force now, at the closing brace.
-    for (const PendingFace& face : faces) {
-        const double* i = face.indices;
-        const std::optional<int> i0 = FaceIndex(i[0]), i1 = FaceIndex(i[1]), i2 = FaceIndex(i[2]);
-        if (!i0 || !i1 || !i2 || !mesh->addFace(*i0, *i1, *i2)) {
-            throw ParserException("Bad face in trimesh: (" + FormatNumber(i[0]) + ", " +
-                                  FormatNumber(i[1]) + ", " + FormatNumber(i[2]) + ")");
+    mesh->reserveFaces(faces.triangles.size());
+    std::size_t triangle = 0;
+    for (const PendingFaces::Triangle& face : faces.triangles) {
+        const int* i = face.indices;
+        if (!mesh->addFace(i[0], i[1], i[2])) {
+            const std::array<double, 3> written = faces.numbersOf(triangle);
+            throw ParserException("Bad face in trimesh: (" + FormatNumber(written[0]) + ", " +
+                                  FormatNumber(written[1]) + ", " + FormatNumber(written[2]) + ")");
         }
+        ++triangle;
     }
     if (generateNormals) {
         mesh->generateNormals();
@@ -90,12 +111,41 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
 }
 
 // One polygon of the faces list, split into a fan of triangles around its first vertex.
-void Parser::ParseFace(std::vector<PendingFace>& faces) {
-    const std::vector<double> indices = ParseScalarList();
+void Parser::ParseFace(PendingFaces& faces) {
+    std::vector<double>& indices = faceIndices;
+    ParseScalarList(indices);
     if (indices.size() < 3) {
         SyntaxError("Faces must have at least 3 vertices.");
     }
     for (std::size_t k = 2; k < indices.size(); ++k) {
-        faces.push_back({{indices[0], indices[k - 1], indices[k]}});
+        faces.add(indices[0], indices[k - 1], indices[k]);
     }
+}
+
+void Parser::PendingFaces::add(double i0, double i1, double i2) {
+    const double values[3] = {i0, i1, i2};
+    Triangle triangle;
+    bool exact = true;
+    for (int k = 0; k < 3; ++k) {
+        const std::optional<int> index = FaceIndex(values[k]);
+        triangle.indices[k] = index.value_or(INT_MIN);
+        exact = exact && index &&
+                std::bit_cast<std::uint64_t>(static_cast<double>(*index)) ==
+                    std::bit_cast<std::uint64_t>(values[k]);
+    }
+    if (!exact) {
+        written.push_back({triangles.size(), {i0, i1, i2}});
+    }
+    triangles.push_back(triangle);
+}
+
+std::array<double, 3> Parser::PendingFaces::numbersOf(std::size_t triangle) const {
+    const auto found =
+        std::lower_bound(written.begin(), written.end(), triangle,
+                         [](const Written& w, std::size_t index) { return w.triangle < index; });
+    if (found != written.end() && found->triangle == triangle) {
+        return {found->values[0], found->values[1], found->values[2]};
+    }
+    const int* i = triangles[triangle].indices;
+    return {static_cast<double>(i[0]), static_cast<double>(i[1]), static_cast<double>(i[2])};
 }

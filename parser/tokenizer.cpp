@@ -2,6 +2,9 @@
 
 #include <locale.h>
 
+#include <array>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -11,12 +14,64 @@
 namespace {
 
 // ASCII-only classification: bytes outside 7-bit ASCII are neither letters, digits nor white
-// space (and <cctype> must never see a negative char).
-bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWhiteSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+// space (and <cctype> must never see a negative char). One table lookup per character.
+enum CharClass : unsigned char {
+    WhiteSpace = 1,        // blank, tab, line end, carriage return, vertical tab, form feed
+    Letter = 2,            // ASCII letters
+    Digit = 4,             // 0 to 9
+    NumberMark = 8,        // the other characters of a number: "-", "." and "e"
+    IdentifierMark = 16,   // the other characters of an identifier: "_" and "-"
+    IdentifierStart = 32,  // letters and "_"
+    NumberStart = 64,      // digits, "-" and "."
+};
+
+constexpr std::array<unsigned char, 256> charClasses = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned char c : {' ', '\t', '\n', '\r', '\v', '\f'}) {
+        table[c] |= WhiteSpace;
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+        table[c] |= Letter;
+        table[c - 'a' + 'A'] |= Letter;
+    }
+    for (int c = '0'; c <= '9'; ++c) {
+        table[c] |= Digit;
+    }
+    for (unsigned char c : {'-', '.', 'e'}) {
+        table[c] |= NumberMark;
+    }
+    for (unsigned char c : {'_', '-'}) {
+        table[c] |= IdentifierMark;
+    }
+    for (int c = 0; c < 256; ++c) {
+        if ((table[c] & Letter) || c == '_') {
+            table[c] |= IdentifierStart;
+        }
+        if ((table[c] & Digit) || c == '-' || c == '.') {
+            table[c] |= NumberStart;
+        }
+    }
+    return table;
+}();
+
+// The kind of each punctuation character; None for every other character.
+constexpr std::array<TokenKind, 256> punctuationKinds = [] {
+    std::array<TokenKind, 256> table{};
+    table['('] = TokenKind::LParen;
+    table[')'] = TokenKind::RParen;
+    table['{'] = TokenKind::LBrace;
+    table['}'] = TokenKind::RBrace;
+    table[','] = TokenKind::Comma;
+    table[';'] = TokenKind::Semicolon;
+    table['='] = TokenKind::Equals;
+    return table;
+}();
+
+bool hasClass(char c, unsigned char classes) {
+    return (charClasses[static_cast<unsigned char>(c)] & classes) != 0;
 }
+bool isDigit(char c) { return hasClass(c, Digit); }
+bool isWhiteSpace(char c) { return hasClass(c, WhiteSpace); }
 
 // A stray character as shown in "unexpected character" messages. Bytes that are not printable
 // ASCII (UTF-8 pieces, NUL, control codes) would vanish or garble the text, so they appear as
@@ -35,20 +90,13 @@ std::string unexpectedCharacter(char c) {
     return "unexpected character: '" + describeCharacter(c) + "'";
 }
 
-// The longest valid leading number of text, 0 when there is none. Independent of the
-// process's locale, so "1.5" always reads as one and a half.
-double textToDouble(const std::string& text) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return strtod_l(text.c_str(), nullptr, cLocale);
-}
-
 }  // namespace
 
 Tokenizer::Tokenizer(std::istream& in, bool traceTokens) : reader(in), trace(traceTokens) {}
 
 void Tokenizer::SkipWhiteSpaceAndComments() {
     for (;;) {
-        while (isWhiteSpace(current) && current != '\0') {
+        while (isWhiteSpace(current)) {  // NUL, the end of the input, is no white space
             Advance();
         }
         if (current != '/') {
@@ -85,130 +133,180 @@ void Tokenizer::SkipWhiteSpaceAndComments() {
     }
 }
 
-std::unique_ptr<Token> Tokenizer::Get() {
-    if (pushedBack) {
-        return std::move(pushedBack);
+void Tokenizer::ScanNext() {
+    if (hasClass(current, WhiteSpace) || current == '/') {
+        SkipWhiteSpaceAndComments();
     }
-    SkipWhiteSpaceAndComments();
-    std::unique_ptr<Token> token;
     if (reader.AtEnd()) {
-        token = std::make_unique<Token>(TokenKind::EndOfFile);  // token column kept
+        next.kind = TokenKind::EndOfFile;  // token column kept
     } else {
         tokenColumn = reader.Column();
-        if (isLetter(current) || current == '_') {
-            token = ScanIdentifier();
+        if (hasClass(current, NumberStart)) {
+            ScanNumber();
+        } else if (hasClass(current, IdentifierStart)) {
+            ScanIdentifier();
         } else if (current == '"') {
-            token = ScanString();
-        } else if (isDigit(current) || current == '-' || current == '.') {
-            token = ScanNumber();
+            ScanString();
         } else {
-            token = ScanPunctuation();
+            ScanPunctuation();
         }
     }
-    if (!token) {
-        throw ParserFatalException("didn't get a token");
-    }
+    slot = Slot::Scanned;
     if (trace) {
-        std::cout << "Token read: " << token->ToString() << std::endl;
+        std::cout << "Token read: " << Build(next)->ToString() << std::endl;
     }
-    return token;
 }
 
-std::unique_ptr<Token> Tokenizer::ScanIdentifier() {
-    std::string text;
-    while (isLetter(current) || isDigit(current) || current == '_' || current == '-') {
-        text += current;
-        Advance();
+// Identifiers and numbers never hold a line end, so each is a run of the current line, read
+// in place (the line's final "\n" ends the run at the latest).
+void Tokenizer::ScanIdentifier() {
+    const char* begin = reader.Here();
+    const char* end = begin;
+    while (hasClass(*end, Letter | Digit | IdentifierMark)) {
+        ++end;
     }
-    const TokenKind keyword = LookupKeyword(text);
-    if (keyword != TokenKind::None) {
-        return std::make_unique<Token>(keyword);
-    }
-    return std::make_unique<IdentToken>(std::move(text));
+    next.text.assign(begin, end);
+    current = reader.Skip(static_cast<std::size_t>(end - begin));
+    const TokenKind keyword = LookupKeyword(next.text);
+    next.kind = keyword != TokenKind::None ? keyword : TokenKind::Ident;
 }
 
-std::unique_ptr<Token> Tokenizer::ScanString() {
+void Tokenizer::ScanString() {
     Advance();  // past the opening quote
-    std::string text;
+    next.text.clear();
     while (current != '"') {
         if (current == '\n' || reader.AtEnd()) {
             throw SyntaxErrorException("Unterminated string constant", *this);
         }
-        text += current;
+        next.text += current;
         Advance();
     }
     Advance();  // past the closing quote
-    return std::make_unique<IdentToken>(std::move(text));
+    next.kind = TokenKind::Ident;
 }
 
-std::unique_ptr<Token> Tokenizer::ScanNumber() {
+void Tokenizer::ScanNumber() {
     // "+" and "E" never belong to a number; the conversion reads the valid leading part.
-    std::string text;
-    while (isDigit(current) || current == '-' || current == '.' || current == 'e') {
-        text += current;
-        Advance();
+    const char* begin = reader.Here();
+    const char* end = begin;
+    while (hasClass(*end, Digit | NumberMark)) {
+        ++end;
     }
-    return std::make_unique<ScalarToken>(textToDouble(text));
+    next.kind = TokenKind::Scalar;
+    next.value = NumberValue(begin, end);
+    current = reader.Skip(static_cast<std::size_t>(end - begin));
 }
 
-std::unique_ptr<Token> Tokenizer::ScanPunctuation() {
-    TokenKind kind;
-    switch (current) {
-        case '(':
-            kind = TokenKind::LParen;
-            break;
-        case ')':
-            kind = TokenKind::RParen;
-            break;
-        case '{':
-            kind = TokenKind::LBrace;
-            break;
-        case '}':
-            kind = TokenKind::RBrace;
-            break;
-        case ',':
-            kind = TokenKind::Comma;
-            break;
-        case ';':
-            kind = TokenKind::Semicolon;
-            break;
-        case '=':
-            kind = TokenKind::Equals;
-            break;
-        default:
-            throw SyntaxErrorException(unexpectedCharacter(current), *this);
+void Tokenizer::ScanPunctuation() {
+    const TokenKind kind = punctuationKinds[static_cast<unsigned char>(current)];
+    if (kind == TokenKind::None) {
+        throw SyntaxErrorException(unexpectedCharacter(current), *this);
     }
     Advance();
-    return std::make_unique<Token>(kind);
+    next.kind = kind;
 }
 
-const Token* Tokenizer::Peek() {
-    std::unique_ptr<Token> token = Get();
-    const Token* result = token.get();
-    UnGet(std::move(token));
-    return result;
+std::unique_ptr<Token> Tokenizer::Build(const Scanned& token) const {
+    switch (token.kind) {
+        case TokenKind::Ident:
+            return std::make_unique<IdentToken>(token.text);
+        case TokenKind::Scalar:
+            return std::make_unique<ScalarToken>(token.value);
+        default:
+            return std::make_unique<Token>(token.kind);
+    }
 }
+
+std::unique_ptr<Token>& Tokenizer::SlotObject() {
+    if (slot == Slot::Empty) {
+        ScanNext();
+    }
+    if (slot == Slot::Scanned) {
+        pushedBack = Build(next);
+        slot = Slot::Object;
+    }
+    return pushedBack;
+}
+
+std::unique_ptr<Token> Tokenizer::Get() {
+    std::unique_ptr<Token> token = std::move(SlotObject());
+    slot = Slot::Empty;
+    if (!token) {
+        throw ParserFatalException("didn't get a token");
+    }
+    return token;
+}
+
+const Token* Tokenizer::Peek() { return SlotObject().get(); }
 
 void Tokenizer::UnGet(std::unique_ptr<Token> token) {
-    if (pushedBack) {
+    if (slot != Slot::Empty) {
         throw ParserFatalException("trying to UnGet more than one token");
     }
-    pushedBack = std::move(token);
+    if (token) {
+        pushedBack = std::move(token);
+        slot = Slot::Object;
+    }
 }
 
 std::unique_ptr<Token> Tokenizer::Expect(TokenKind kind) {
     std::unique_ptr<Token> token = Get();
     if (token->Kind != kind) {
-        throw SyntaxErrorException(
-            KindName(kind) + " expected, " + KindName(token->Kind) + " found instead!", *this);
+        KindMismatch(kind, token->Kind);
     }
     return token;
 }
 
 bool Tokenizer::CondGet(TokenKind kind) {
-    if (Peek()->Kind != kind) {
+    if (PeekKind() != kind) {
         return false;
     }
-    Get();
+    Drop();
     return true;
+}
+
+double Tokenizer::ExpectScalarOtherwise() {
+    if (slot == Slot::Object) {
+        return Expect(TokenKind::Scalar)->Value();
+    }
+    slot = Slot::Empty;
+    KindMismatch(TokenKind::Scalar, next.kind);
+}
+
+void Tokenizer::KindMismatch(TokenKind expected, TokenKind found) {
+    throw SyntaxErrorException(
+        KindName(expected) + " expected, " + KindName(found) + " found instead!", *this);
+}
+
+double NumberValue(const char* begin, const char* end) {
+    // A whole number of up to 15 digits (every mesh index) is exact as a double: read it
+    // directly. "-0" gives -0, as from strtod.
+    const bool negative = begin != end && *begin == '-';
+    const char* digits = negative ? begin + 1 : begin;
+    if (digits != end && end - digits <= 15) {
+        std::uint64_t whole = 0;
+        const char* p = digits;
+        while (p != end && isDigit(*p)) {
+            whole = whole * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        }
+        if (p == end) {
+            const auto value = static_cast<double>(whole);
+            return negative ? -value : value;
+        }
+    }
+    // from_chars reads the same longest leading number and rounds it correctly, as strtod
+    // does, without a string or a locale; it refuses what strtod gives 0 for.
+    double value = 0.0;
+    const std::errc error = std::from_chars(begin, end, value).ec;
+    if (error == std::errc()) {
+        return value;
+    }
+    if (error == std::errc::invalid_argument) {
+        return 0.0;
+    }
+    // Out of range: strtod's infinity, zero or subnormal. Independent of the process's locale,
+    // so "1.5" always reads as one and a half.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(std::string(begin, end).c_str(), nullptr, cLocale);
 }

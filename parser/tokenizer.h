@@ -24,22 +24,87 @@ public:
     // Takes and drops the next token when it has this kind.
     bool CondGet(TokenKind kind);
 
+    // The same operations for callers that need no token object: they act exactly like the
+    // ones above (same scanning, same errors) but build no token on the heap.
+    // Peek()->Kind.
+    TokenKind PeekKind() {
+        if (slot == Slot::Empty) {
+            ScanNext();
+        }
+        return slot == Slot::Object ? pushedBack->Kind : next.kind;
+    }
+    // Get() with the token dropped.
+    void Skip() {
+        PeekKind();
+        Drop();
+    }
+    // Expect(kind) with the token dropped.
+    void Consume(TokenKind kind) {
+        const TokenKind found = PeekKind();
+        Drop();
+        if (found != kind) {
+            KindMismatch(kind, found);
+        }
+    }
+    // Expect(TokenKind::Scalar)->Value().
+    double ExpectScalar() {
+        if (slot == Slot::Empty) {
+            ScanNext();
+        }
+        if (slot == Slot::Scanned && next.kind == TokenKind::Scalar) {
+            slot = Slot::Empty;
+            return next.value;
+        }
+        return ExpectScalarOtherwise();
+    }
+
     int LineNumber() const { return reader.LineNumber(); }
     // Column where the most recently scanned token (other than EOF) began.
     int TokenColumn() const { return tokenColumn; }
     LineReader& Reader() { return reader; }
 
 private:
+    // A token scanned but not built: the kind, and the value or text its kind carries.
+    struct Scanned {
+        TokenKind kind = TokenKind::None;
+        double value = 0.0;
+        std::string text;
+    };
+    // What the push-back slot holds: nothing, a scanned token not yet built (the common case
+    // for tokens only peeked at or dropped), or a token object (peeked or put back).
+    enum class Slot { Empty, Scanned, Object };
+
     void Advance() { current = reader.Advance(); }
     void SkipWhiteSpaceAndComments();
-    std::unique_ptr<Token> ScanIdentifier();
-    std::unique_ptr<Token> ScanString();
-    std::unique_ptr<Token> ScanNumber();
-    std::unique_ptr<Token> ScanPunctuation();
+    // Scans the next token into `next` and marks the slot Scanned.
+    void ScanNext();
+    void ScanIdentifier();
+    void ScanString();
+    void ScanNumber();
+    void ScanPunctuation();
+    std::unique_ptr<Token> Build(const Scanned& token) const;
+    void Drop() {
+        slot = Slot::Empty;
+        if (pushedBack) {
+            pushedBack.reset();
+        }
+    }
+    // ExpectScalar for a token object in the slot, or a token of another kind.
+    double ExpectScalarOtherwise();
+    // The slot's token object, building it first when the slot holds a scanned token.
+    std::unique_ptr<Token>& SlotObject();
+    [[noreturn]] void KindMismatch(TokenKind expected, TokenKind found);
 
     LineReader reader;
     char current = ' ';
+    Slot slot = Slot::Empty;
+    Scanned next;
     std::unique_ptr<Token> pushedBack;
     int tokenColumn = 0;
     bool trace;
 };
+
+// The value of a number token's text: the longest valid leading decimal number, 0 when there
+// is none, as the C library's strtod reads it in the "C" locale (overflow gives an infinity,
+// underflow zero or a subnormal).
+double NumberValue(const char* begin, const char* end);

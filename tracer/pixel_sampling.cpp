@@ -1,4 +1,5 @@
 // One pixel into the buffer: a single sample, or adaptive antialiasing over its corners.
+#include <atomic>
 #include <cmath>
 
 #include "tracer/ray_tracer.h"
@@ -38,7 +39,8 @@ Vec3 RayTracer::fillCorner(int i, int j) {
     cornerPosition(i, j, px, py);
     const size_t index = cornerIndex(i, j);
     cornerColours[index] = trace(px, py);
-    cornerStamps[index].store(renderGeneration, std::memory_order_release);
+    std::atomic_ref<std::uint32_t>(cornerStamps[index])
+        .store(renderGeneration, std::memory_order_release);
     return cornerColours[index];
 }
 
@@ -50,7 +52,8 @@ Vec3 RayTracer::fillCorner(int i, int j) {
 Vec3 RayTracer::neighbourCorner(int i, int j) {
     const size_t index = cornerIndex(i, j);
     if (!traceUI->rendering.load(std::memory_order_relaxed) ||
-        cornerStamps[index].load(std::memory_order_acquire) == renderGeneration) {
+        std::atomic_ref<std::uint32_t>(cornerStamps[index]).load(std::memory_order_acquire) ==
+            renderGeneration) {
         return cornerColours[index];
     }
     double px, py;
@@ -72,6 +75,7 @@ void RayTracer::tracePixel(int i, int j) {
     if (!antialias) {
         colour = trace(x, y);  // the pixel's lower-left corner, not its centre
     } else {
+        prepareCorners();
         // Step 1: the corners this pixel is responsible for, in this order. The others belong
         // to pixels (i - 1, j - 1), (i, j - 1) and (i - 1, j).
         Vec3 bottomLeft, bottomRight, topLeft;

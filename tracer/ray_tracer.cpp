@@ -1,6 +1,7 @@
 #include "tracer/ray_tracer.h"
 
 #include <cstring>
+#include <new>
 
 #include "scene/scene.h"
 
@@ -10,20 +11,38 @@ RayTracer::~RayTracer() = default;
 void RayTracer::resizeBuffer(int width, int height) {
     if (width != bufferWidth || height != bufferHeight) {
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-        const size_t corners = static_cast<size_t>(width + 1) * static_cast<size_t>(height + 1);
-        // Allocate both before replacing anything, so a failed allocation leaves the old state.
-        auto newBuffer = std::make_unique<unsigned char[]>(pixels * 3);
-        auto newCorners = std::make_unique<Vec3[]>(corners);
-        auto newStamps = std::make_unique<std::atomic<std::uint32_t>[]>(corners);
-        buffer = std::move(newBuffer);
-        cornerColours = std::move(newCorners);
-        cornerStamps = std::move(newStamps);
+        // Allocate before replacing anything, so a failed allocation leaves the old state.
+        buffer = std::make_unique<unsigned char[]>(pixels * 3);
+        // The corner cache of the new size starts as zeros: made afresh on first use.
+        cornersReady.store(false, std::memory_order_relaxed);
+        cornerColours.reset();
+        cornerStamps.reset();
         bufferWidth = width;
         bufferHeight = height;
         byteCount = pixels * 3;
     }
     std::memset(buffer.get(), 0, byteCount);
     bufferReady = true;
+}
+
+void RayTracer::allocateCorners() {
+    std::lock_guard<std::mutex> lock(cornerAllocation);
+    if (cornersReady.load(std::memory_order_relaxed)) {
+        return;  // another thread made it while this one waited
+    }
+    const size_t corners =
+        static_cast<size_t>(bufferWidth + 1) * static_cast<size_t>(bufferHeight + 1);
+    // All-zero bytes are the colour (0, 0, 0) and the stamp 0.
+    std::unique_ptr<Vec3[], FreeMemory> colours(
+        static_cast<Vec3*>(std::calloc(corners, sizeof(Vec3))));
+    std::unique_ptr<std::uint32_t[], FreeMemory> stamps(
+        static_cast<std::uint32_t*>(std::calloc(corners, sizeof(std::uint32_t))));
+    if (!colours || !stamps) {
+        throw std::bad_alloc();
+    }
+    cornerColours = std::move(colours);
+    cornerStamps = std::move(stamps);
+    cornersReady.store(true, std::memory_order_release);
 }
 
 void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height) const {

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "math/vec3.h"
@@ -52,7 +54,20 @@ public:
     bool hasScene() const { return scene != nullptr; }
 
     // The colour cached at pixel corner (i, j), 0 <= i <= width, 0 <= j <= height.
-    Vec3& cornerColour(int i, int j) { return cornerColours[cornerIndex(i, j)]; }
+    Vec3& cornerColour(int i, int j) {
+        prepareCorners();
+        return cornerColours[cornerIndex(i, j)];
+    }
+    // Makes sure the corner cache exists (zero-filled when new). Antialiasing calls it at its
+    // first pixel; a front end may call it first to learn of a failed allocation early
+    // (std::bad_alloc) instead of in a render thread.
+    void prepareCorners() {
+        if (!cornersReady.load(std::memory_order_acquire)) {
+            allocateCorners();
+        }
+    }
+    // The corner cache has been made for the current buffer size.
+    bool hasCornerCache() const { return cornersReady.load(std::memory_order_acquire); }
 
     bool bufferReady = false;  // sized for the image window since its size last changed
 
@@ -68,6 +83,7 @@ private:
     // Corner (i, j) as its responsible neighbour wrote it in this render, or traced here when
     // the neighbour (still running on another thread) has not written it yet.
     Vec3 neighbourCorner(int i, int j);
+    void allocateCorners();
     size_t cornerIndex(int i, int j) const {
         return static_cast<size_t>(j) * (bufferWidth + 1) + i;
     }
@@ -77,9 +93,18 @@ private:
     int bufferHeight = 0;
     size_t byteCount = 0;
     std::unique_ptr<Scene> scene;
-    std::unique_ptr<Vec3[]> cornerColours;
-    // Per corner, the render generation that last wrote it (released after the colour).
-    std::unique_ptr<std::atomic<std::uint32_t>[]> cornerStamps;
+    // The corner cache is made only when first needed: renders without antialiasing never
+    // pay for it. It comes from calloc, so the pages of corners never written are never
+    // touched. A new buffer size drops it, which reads as all zeros, as a new cache would.
+    struct FreeMemory {
+        void operator()(void* p) const { std::free(p); }
+    };
+    std::unique_ptr<Vec3[], FreeMemory> cornerColours;
+    // Per corner, the render generation that last wrote it (released after the colour;
+    // accessed through std::atomic_ref).
+    std::unique_ptr<std::uint32_t[], FreeMemory> cornerStamps;
+    std::atomic<bool> cornersReady{false};
+    std::mutex cornerAllocation;  // render threads may reach the first pixel together
     std::uint32_t renderGeneration = 0;
 };
 

@@ -177,6 +177,9 @@ int CommandLineUI::run() {
     }
     try {
         rayTracer->resizeBuffer(renderWidth, renderHeight);
+        if (antialias) {
+            rayTracer->prepareCorners();  // here rather than in a render thread
+        }
     } catch (const std::bad_alloc&) {
         alert("Not enough memory for an image of " + std::to_string(renderWidth) + " x " +
               std::to_string(renderHeight) + " pixels.");

@@ -1,6 +1,8 @@
 #include "geometry/trimesh.h"
 
 #include <array>
+#include <cmath>
+#include <cstddef>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -269,7 +271,7 @@ TEST(TrimeshFace, BlendsCornerMaterialsIntoTheRecord) {
     expectNear(blended.index.value, Vec3(1.5, 1.5, 1.5));
     EXPECT_EQ(blended.index.map, nullptr);
     // The face's own material is untouched.
-    EXPECT_EQ(mesh.faces[0]->material->diffuse.value, Vec3(0, 0, 0));
+    EXPECT_EQ(mesh.faces[0]->getMaterial()->diffuse.value, Vec3(0, 0, 0));
 }
 
 TEST(TrimeshFace, WithoutVertexMaterialsTheHitUsesTheFacesMaterial) {
@@ -278,7 +280,7 @@ TEST(TrimeshFace, WithoutVertexMaterialsTheHitUsesTheFacesMaterial) {
     Intersection isect;
     ASSERT_TRUE(mesh.faces[0]->intersectLocal(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
     EXPECT_FALSE(isect.hasOwnMaterial());
-    EXPECT_EQ(isect.getMaterial(), mesh.faces[0]->material.get());
+    EXPECT_EQ(isect.getMaterial(), mesh.faces[0]->getMaterial());
 }
 
 TEST(TrimeshFace, LocalBoundsAreTheCornersExtremesWithoutMargin) {
@@ -322,12 +324,86 @@ TEST(Trimesh, AddFaceHandsTheSceneABoundedFaceWithACopyOfTheCurrentMaterial) {
         EXPECT_EQ(face->transform, moved);
         EXPECT_TRUE(face->hasBoundingBox());
         EXPECT_EQ(face->bounds, BoundingBox({1, 2, 3}, {2, 3, 3}));
-        EXPECT_NE(face->material.get(), mesh.material.get());
+        EXPECT_NE(face->getMaterial(), mesh.material.get());
     }
-    EXPECT_EQ(mesh.faces[0]->material->diffuse.value, Vec3(0.5, 0, 0));
-    EXPECT_EQ(mesh.faces[1]->material->diffuse.value, Vec3(0, 0.5, 0));
+    EXPECT_EQ(mesh.faces[0]->getMaterial()->diffuse.value, Vec3(0.5, 0, 0));
+    EXPECT_EQ(mesh.faces[1]->getMaterial()->diffuse.value, Vec3(0, 0.5, 0));
     EXPECT_EQ(mesh.faces[1]->indices[0], 2);
     EXPECT_EQ(mesh.faces[1]->indices[2], 0);
+}
+
+// Faces share one copy of the mesh material while it stays the same, yet each reads the
+// material as it was when the face was made, as with a copy per face.
+TEST(Trimesh, FacesReadTheMaterialOfTheirMakingWithoutACopyEach) {
+    Scene scene;
+    const TextureMap* map = reinterpret_cast<const TextureMap*>(&scene);  // compared only
+    Trimesh& mesh = addMesh(scene, {unitTriangle.begin(), unitTriangle.end()});
+    mesh.material->diffuse.value = Vec3(0.5, 0, 0);
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    ASSERT_TRUE(mesh.addFace(0, 2, 1));
+    // Changes of every kind after a face: an edit in place, a new material, a map, a sign.
+    mesh.material->diffuse.value = Vec3(0, 0.5, 0);
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    mesh.setMaterial(std::make_unique<Material>(*mesh.material));  // same values
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    mesh.material->index.map = map;
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    mesh.material->emissive.value = Vec3(-0.0, 0, 0);
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    mesh.material->diffuse.value = Vec3(9, 9, 9);  // after the last face
+
+    const auto material = [&](int i) { return mesh.faces[i]->getMaterial(); };
+    EXPECT_EQ(material(0), material(1));
+    EXPECT_EQ(material(0)->diffuse.value, Vec3(0.5, 0, 0));
+    EXPECT_NE(material(2), material(0));
+    EXPECT_EQ(material(2)->diffuse.value, Vec3(0, 0.5, 0));
+    EXPECT_EQ(material(3), material(2));
+    EXPECT_NE(material(4), material(3));
+    EXPECT_EQ(material(4)->index.map, map);
+    EXPECT_EQ(material(3)->index.map, nullptr);
+    EXPECT_NE(material(5), material(4));
+    EXPECT_TRUE(std::signbit(material(5)->emissive.value.x));
+    EXPECT_FALSE(std::signbit(material(4)->emissive.value.x));
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_NE(material(i), mesh.material.get());
+        EXPECT_NE(material(i)->diffuse.value, Vec3(9, 9, 9));
+    }
+
+    // A face given a material of its own changes alone; the others keep the shared one.
+    auto own = std::make_unique<Material>();
+    const Material* ownAddress = own.get();
+    mesh.faces[0]->setMaterial(std::move(own));
+    EXPECT_EQ(material(0), ownAddress);
+    EXPECT_EQ(material(1)->diffuse.value, Vec3(0.5, 0, 0));
+    mesh.faces[1]->setMaterial(nullptr);
+    EXPECT_EQ(material(1), nullptr);
+
+    // A hit on a face without vertex materials shades with the face's material.
+    Intersection isect;
+    ASSERT_TRUE(scene.objects[3]->intersect(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
+    EXPECT_EQ(isect.getMaterial(), material(2));
+}
+
+TEST(Trimesh, ReservedFacesFillOneBlockAndKeepTheObjectOrder) {
+    Scene scene;
+    scene.add(std::make_unique<Trimesh>(&scene, std::make_unique<Material>(),
+                                        &scene.rootTransform));  // an object before the faces
+    Trimesh& mesh = addMesh(scene, {unitTriangle.begin(), unitTriangle.end()});
+    mesh.reserveFaces(1000);
+    const std::size_t capacity = scene.objects.capacity();
+    EXPECT_GE(capacity, 1002u);
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(mesh.addFace(i % 3, (i + 1) % 3, (i + 2) % 3));
+    }
+    EXPECT_EQ(scene.objects.capacity(), capacity);
+    ASSERT_EQ(scene.objects.size(), 1002u);
+    for (int i = 0; i < 1000; ++i) {
+        EXPECT_EQ(scene.objects[i + 2].get(), mesh.faces[i]);
+    }
+    // Placed back to back: the faces made after a reservation take one stretch of memory.
+    const auto* first = reinterpret_cast<const char*>(mesh.faces.front());
+    const auto* last = reinterpret_cast<const char*>(mesh.faces.back());
+    EXPECT_EQ(last - first, static_cast<std::ptrdiff_t>(999 * sizeof(TrimeshFace)));
 }
 
 TEST(Trimesh, CheckConsistencyReportsTheFirstFailedCount) {

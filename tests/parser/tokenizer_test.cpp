@@ -1,5 +1,12 @@
 #include "parser/tokenizer.h"
 
+#include <locale.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +221,143 @@ TEST(Tokenizer, TraceEchoesEachTokenOnce) {
     tokenizer.Get();
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Token read: sphere\nToken read: Scalar: 2\n");
+}
+
+// The C library's reading of a number token's text, which NumberValue must match bit for bit.
+double strtodValue(const std::string& text) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return strtod_l(text.c_str(), nullptr, cLocale);
+}
+
+void expectSameBits(const std::string& text) {
+    const double value = NumberValue(text.data(), text.data() + text.size());
+    const double expected = strtodValue(text);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(value), std::bit_cast<std::uint64_t>(expected))
+        << "text: " << text << ", got " << value << ", strtod gives " << expected;
+}
+
+TEST(NumberValue, MatchesStrtodOnEdgeCases) {
+    const char* const texts[] = {
+        // No number at all, or only a partial one: 0 (positive) or the valid part.
+        "-", ".", "-.", "--5", "-e5", ".e5", "0e", "1e-", "1e--5", "1-2", "1.2.3", "5e5e5",
+        // Signed zeros and leading zeros.
+        "-0", "0", "-0.0e-5", "000012.500", "-.5", ".5e3",
+        // Whole numbers on both sides of 15 digits.
+        "999999999999999", "-999999999999999", "9999999999999999", "000000000000001",
+        "0000000000000001", "12345678901234567890",
+        // Overflow to infinities, underflow to subnormals and zeros.
+        "1e400", "-1e400", "1.7976931348623157e308", "1.7976931348623158e308",
+        "1.7976931348623159e308", "1e-400", "-1e-400", "4.9e-324", "2.4703282292062327e-324",
+        "2.4703282292062328e-324", "2.2250738585072011e-308", "2.2250738585072014e-308",
+        "0.000000000000000000000000000000000000000000001e-300", "1e0000000000000000000000005",
+        // More digits than a double holds, and values halfway between two doubles.
+        "123456789012345678901234567890",
+        "0.1000000000000000055511151231257827021181583404541015625", "9007199254740993",
+        "9007199254740993.0000000000000000001",
+        "1.00000000000000011102230246251565404236316680908203125",
+        "1.00000000000000011102230246251565404236316680908203124"};
+    for (const char* text : texts) {
+        expectSameBits(text);
+    }
+}
+
+TEST(NumberValue, MatchesStrtodOnRandomTexts) {
+    // Everything the tokenizer takes into a number: digits, "-", "." and "e", digits most often.
+    std::mt19937_64 random(20240611);
+    const char alphabet[] = "0123456789-.e0123456";
+    for (int n = 0; n < 200000; ++n) {
+        std::string text(1 + random() % 30, ' ');
+        for (char& c : text) {
+            c = alphabet[random() % (sizeof alphabet - 1)];
+        }
+        expectSameBits(text);
+        if (HasFailure()) {
+            return;
+        }
+    }
+}
+
+TEST(NumberValue, ScannedNumbersKeepTheirSignAndRange) {
+    std::istringstream in("-0 - 1e400 -1e-400 2.5e-320");
+    Tokenizer tokenizer(in, false);
+    EXPECT_TRUE(std::signbit(tokenizer.ExpectScalar()));
+    EXPECT_FALSE(std::signbit(tokenizer.ExpectScalar()));
+    EXPECT_EQ(tokenizer.ExpectScalar(), HUGE_VAL);
+    const double underflow = tokenizer.ExpectScalar();
+    EXPECT_EQ(underflow, 0.0);
+    EXPECT_TRUE(std::signbit(underflow));
+    EXPECT_EQ(tokenizer.ExpectScalar(), 2.5e-320);
+}
+
+// Each step of a scan, done once with the token objects and once with the allocation-free
+// calls, must give the same results and the same errors.
+TEST(Tokenizer, AllocationFreeCallsActLikeTheTokenCalls) {
+    const std::string text = "camera ( 1.5 , -2 ) foo\n  { 7 }";
+    std::istringstream a(text), b(text);
+    Tokenizer objects(a, false), plain(b, false);
+
+    EXPECT_EQ(objects.Peek()->Kind, plain.PeekKind());
+    objects.Get();
+    plain.Skip();
+    objects.Expect(TokenKind::LParen);
+    plain.Consume(TokenKind::LParen);
+    EXPECT_EQ(objects.Expect(TokenKind::Scalar)->Value(), plain.ExpectScalar());
+    EXPECT_TRUE(objects.CondGet(TokenKind::Comma));
+    EXPECT_TRUE(plain.CondGet(TokenKind::Comma));
+    EXPECT_EQ(objects.Expect(TokenKind::Scalar)->Value(), plain.ExpectScalar());
+    objects.Get();
+    plain.Consume(TokenKind::RParen);
+
+    // A wrong kind: the same message and report, and the token is gone in both.
+    std::string objectError, plainError;
+    try {
+        objects.Expect(TokenKind::Scalar);
+    } catch (const SyntaxErrorException& e) {
+        objectError = e.FormattedText;
+    }
+    try {
+        plain.ExpectScalar();
+    } catch (const SyntaxErrorException& e) {
+        plainError = e.FormattedText;
+    }
+    EXPECT_EQ(plainError, objectError);
+    EXPECT_EQ(plainError,
+              "# camera ( 1.5 , -2 ) foo\n\n"
+              "                      ^\n"
+              "Line 1: syntax error: Scalar expected, Identifier found instead!\n");
+    try {
+        plain.Consume(TokenKind::RBrace);
+        FAIL();
+    } catch (const SyntaxErrorException& e) {
+        EXPECT_EQ(e.Message, "Right brace expected, Left brace found instead!");
+        EXPECT_EQ(plain.LineNumber(), 2);
+        EXPECT_EQ(plain.TokenColumn(), 2);
+    }
+    EXPECT_EQ(objects.Get()->Kind, TokenKind::LBrace);
+
+    // A token put back is what the plain calls see next; a scanned one blocks UnGet.
+    plain.UnGet(std::make_unique<ScalarToken>(4.25));
+    EXPECT_EQ(plain.PeekKind(), TokenKind::Scalar);
+    EXPECT_EQ(plain.ExpectScalar(), 4.25);
+    EXPECT_EQ(plain.PeekKind(), TokenKind::Scalar);
+    EXPECT_THROW(plain.UnGet(std::make_unique<Token>(TokenKind::Comma)), ParserFatalException);
+    EXPECT_EQ(plain.Get()->Value(), 7);
+    plain.Skip();
+    EXPECT_EQ(plain.PeekKind(), TokenKind::EndOfFile);
+    EXPECT_EQ(plain.Peek()->Kind, TokenKind::EndOfFile);
+}
+
+TEST(Tokenizer, TraceEchoesEachTokenOnceWhateverCallReadsIt) {
+    std::istringstream in("sphere 2 ,");
+    Tokenizer tokenizer(in, true);
+    testing::internal::CaptureStdout();
+    tokenizer.PeekKind();
+    tokenizer.Peek();
+    tokenizer.Skip();
+    tokenizer.ExpectScalar();
+    tokenizer.Consume(TokenKind::Comma);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Token read: sphere\nToken read: Scalar: 2\nToken read: Comma\n");
 }
 
 TEST(TokenKinds, NamesAndKeywords) {

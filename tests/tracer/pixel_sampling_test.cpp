@@ -75,6 +75,39 @@ TEST(TracePixel, BottomLeftQuadrantIsTestedOnTheBottomCorners) {
     EXPECT_EQ(tracer.cornerColour(0, 1), Vec3(1, 1, 1));
 }
 
+TEST(TracePixel, OnlyAntialiasingMakesTheCornerCacheAndItStartsAtZero) {
+    ScopedTestUI ui;
+    RayTracer tracer;
+    tracer.setScene(stripes());
+    tracer.resizeBuffer(10, 1);
+    for (int i = 0; i < 10; ++i) {
+        tracer.tracePixel(i, 0);
+    }
+    EXPECT_FALSE(tracer.hasCornerCache());
+
+    // Pixel 1 (a probe, outside renders) fills corners (2, 0) and (2, 1) and reads the others
+    // as a new cache holds them, black, although the scene is white there.
+    ui.ui.antialias = true;
+    tracer.tracePixel(1, 0);
+    EXPECT_TRUE(tracer.hasCornerCache());
+    EXPECT_EQ(tracer.cornerColour(1, 0), Vec3(0, 0, 0));
+    EXPECT_EQ(tracer.cornerColour(1, 1), Vec3(0, 0, 0));
+    EXPECT_EQ(tracer.cornerColour(2, 1), tracer.trace(0.2, 1.0));
+    // Read as white, the two corners give another pixel.
+    RayTracer white;
+    white.setScene(stripes());
+    white.resizeBuffer(10, 1);
+    white.cornerColour(1, 0) = Vec3(1, 1, 1);
+    white.cornerColour(1, 1) = Vec3(1, 1, 1);
+    white.tracePixel(1, 0);
+    EXPECT_NE(pixelByte(white, 1, 0, 0), pixelByte(tracer, 1, 0, 0));
+
+    tracer.resizeBuffer(10, 1);  // the same size keeps the cache
+    EXPECT_TRUE(tracer.hasCornerCache());
+    tracer.resizeBuffer(5, 1);
+    EXPECT_FALSE(tracer.hasCornerCache());
+}
+
 TEST(TracePixel, FlatRegionAveragesCentreAndCorners) {
     ScopedTestUI ui;
     ui.ui.antialias = true;
@@ -132,6 +165,9 @@ TEST(TracePixel, ThreadedRenderEqualsOneThread) {
         ui.ui.antialias = antialias;
         ui.ui.renderWidth = 37;
         ui.ui.renderHeight = 23;
+        // Through another size, so that every render's threads find no corner cache and the
+        // first antialiased pixels make it while the others wait for it.
+        tracer.resizeBuffer(1, 1);
         tracer.resizeBuffer(37, 23);
         ui.ui.nextColumn = 0;
         ui.ui.nextRow = 0;
