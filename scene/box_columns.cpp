@@ -21,6 +21,13 @@ void BoxColumns::clear() {
     }
 }
 
+void BoxColumns::reserve(std::size_t count) {
+    for (int k = 0; k < 3; ++k) {
+        lo[k].reserve(count);
+        hi[k].reserve(count);
+    }
+}
+
 void BoxColumns::shrink_to_fit() {
     for (int k = 0; k < 3; ++k) {
         lo[k].shrink_to_fit();

@@ -13,6 +13,7 @@ class BoxColumns {
 public:
     void push_back(const FloatBox& box);
     void clear();
+    void reserve(std::size_t count);
     void shrink_to_fit();
     std::size_t size() const { return lo[0].size(); }
     FloatBox operator[](std::size_t i) const {

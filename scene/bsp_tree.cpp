@@ -327,26 +327,43 @@ void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthL
     maxDepth = depthLimit;
     leafSize = leafObjectLimit;
     bounds = cellBounds;
-    // Only objects with a box can enter a cell; their boxes are read many times, so pack them.
+    // Only objects with a box can enter a cell.
     candidates.clear();
-    candidateBounds.clear();
     for (const SceneObject* object : input) {
         if (object->hasBoundingBox()) {
             candidates.push_back(object);
-            candidateBounds.push_back(object->bounds);
         }
     }
     // Sized up front: the lists of the nodes on the current path must stay where they are.
     scratch.assign(static_cast<std::size_t>(maxDepth) + 1, {});
     buildNode(bounds, 0, 0);
     scratch = {};
-    candidates = {};
-    candidateBounds = {};
     nodes.shrink_to_fit();
-    leafObjects.shrink_to_fit();
-    leafBoxes.shrink_to_fit();
+
+    // The leaves' lists, allocated once at their final size: the largest arrays of a big scene.
+    leafObjects.reserve(leafCandidates.size());
+    leafBoxes.reserve(leafCandidates.size());
+    for (const std::uint32_t i : leafCandidates) {
+        leafObjects.push_back(candidates[i]);
+        leafBoxes.push_back(preTestBox(*candidates[i]));
+    }
+    leafCandidates = {};
+    candidates = {};
+    std::uint32_t indexNodes = 0, indexEntries = 0, indexedLeaves = 0;
+    for (const BspNode& node : nodes) {
+        if (node.isLeaf() && node.objectCount > LeafIndex::MinEntries) {
+            indexNodes += LeafIndex::nodesFor(node.objectCount);
+            indexEntries += node.objectCount;
+            ++indexedLeaves;
+        }
+    }
+    leafIndex.reserve(indexNodes, indexEntries, indexedLeaves);
+    for (BspNode& node : nodes) {
+        if (node.isLeaf() && node.objectCount > LeafIndex::MinEntries) {
+            node.indexed = leafIndex.add(leafBoxes, node.firstObject, node.objectCount);
+        }
+    }
     leafIndex.shrink_to_fit();
-    walkNodes.clear();
     walkNodes.reserve(nodes.size());
     for (const BspNode& node : nodes) {
         walkNodes.push_back({node.split, node.left, node.right, node.firstObject, node.objectCount,
@@ -361,13 +378,13 @@ std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, st
     mine.clear();
     if (depth == 0) {
         for (std::uint32_t i = 0; i < candidates.size(); ++i) {
-            if (overlaps(candidateBounds[i], cell)) {
+            if (overlaps(candidates[i]->bounds, cell)) {
                 mine.push_back(i);
             }
         }
     } else {
         for (const std::uint32_t i : scratch[depth - 1]) {
-            if (overlaps(candidateBounds[i], cell)) {
+            if (overlaps(candidates[i]->bounds, cell)) {
                 mine.push_back(i);
             }
         }
@@ -383,17 +400,9 @@ std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, st
     const int a = axis;
     const double extent = cell.max[a] - cell.min[a];
     if (depth >= maxDepth || mine.size() <= leafSize) {
-        const auto first = static_cast<std::uint32_t>(leafObjects.size());
-        const auto count = static_cast<std::uint32_t>(mine.size());
-        nodes[index].firstObject = first;
-        nodes[index].objectCount = count;
-        for (const std::uint32_t i : mine) {
-            leafObjects.push_back(candidates[i]);
-            leafBoxes.push_back(preTestBox(*candidates[i]));
-        }
-        if (count > LeafIndex::MinEntries) {
-            nodes[index].indexed = leafIndex.add(leafBoxes, first, count);
-        }
+        nodes[index].firstObject = static_cast<std::uint32_t>(leafCandidates.size());
+        nodes[index].objectCount = static_cast<std::uint32_t>(mine.size());
+        leafCandidates.insert(leafCandidates.end(), mine.begin(), mine.end());
         return index;
     }
 

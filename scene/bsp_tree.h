@@ -89,9 +89,9 @@ public:
 
 private:
     std::uint32_t buildNode(const BoundingBox& cell, std::uint16_t axis, std::uint32_t depth);
-    // The input's bounded objects and their boxes, packed for the build; per-depth lists of
-    // their numbers, reused while building.
+    // While building: the input's bounded objects; per-depth lists of their numbers, reused;
+    // the leaves' lists, back to back.
     std::vector<const SceneObject*> candidates;
-    std::vector<BoundingBox> candidateBounds;
+    std::vector<std::uint32_t> leafCandidates;
     std::vector<std::vector<std::uint32_t>> scratch;
 };

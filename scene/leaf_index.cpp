@@ -90,6 +90,13 @@ std::uint32_t LeafIndex::build(const BoxColumns& boxes, Item* begin, Item* end) 
     return index;
 }
 
+void LeafIndex::reserve(std::uint32_t nodeCount, std::uint32_t entryCount,
+                        std::uint32_t leafCount) {
+    nodes.reserve(nodeCount);
+    slots.reserve(entryCount);
+    leaves.reserve(leafCount);
+}
+
 void LeafIndex::clear() {
     nodes.clear();
     slots.clear();

@@ -46,6 +46,14 @@ public:
     // Leaf's number.
     std::uint32_t add(const BoxColumns& boxes, std::uint32_t first, std::uint32_t count);
 
+    // Number of nodes a hierarchy over `count` entries takes.
+    static std::uint32_t nodesFor(std::uint32_t count) {
+        return count <= NodeEntries ? 1 : 1 + nodesFor(count / 2) + nodesFor(count - count / 2);
+    }
+    // Room for hierarchies over leaves of these many entries in all (so that nothing grows
+    // while they are built).
+    void reserve(std::uint32_t nodeCount, std::uint32_t entryCount, std::uint32_t leafCount);
+
     void clear();
     void shrink_to_fit();
 
