@@ -313,6 +313,23 @@ Fade fitFade(const PointLight& light, double d0) {
     return fade;
 }
 
+// The objects a scene file lists, in order: everything but mesh faces (written with their
+// mesh), each with its material.
+std::vector<const MaterialSceneObject*> writtenObjects(const Scene& scene) {
+    std::vector<const MaterialSceneObject*> written;
+    for (const auto& object : scene.objects) {
+        if (as<TrimeshFace>(*object)) {
+            continue;
+        }
+        const auto* owner = dynamic_cast<const MaterialSceneObject*>(object.get());
+        if (!owner) {
+            throw std::runtime_error("an object of unknown kind cannot be written");
+        }
+        written.push_back(owner);
+    }
+    return written;
+}
+
 }  // namespace
 
 void writeRayFile(std::ostream& out, const Scene& scene, const SceneFileOptions& options) {
@@ -345,15 +362,8 @@ void writeRayFile(std::ostream& out, const Scene& scene, const SceneFileOptions&
         out << "\n";
     }
     RayMaterials materials(out, options.flat);
-    for (const auto& object : scene.objects) {
-        const SceneObject& o = *object;
-        if (as<TrimeshFace>(o)) {
-            continue;  // written with their mesh
-        }
-        const auto* owner = dynamic_cast<const MaterialSceneObject*>(&o);
-        if (!owner) {
-            throw std::runtime_error("an object of unknown kind cannot be written");
-        }
+    for (const MaterialSceneObject* owner : writtenObjects(scene)) {
+        const SceneObject& o = *owner;
         const Mat4& world = worldOf(o);
         const std::string material = materials.of(*owner->material);
         if (const auto* mesh = as<Trimesh>(o)) {
@@ -426,15 +436,8 @@ void writePovFile(std::ostream& out, const Scene& scene, const SceneFileOptions&
     out << "\n";
 
     PovMaterials materials(out);
-    for (const auto& object : scene.objects) {
-        const SceneObject& o = *object;
-        if (as<TrimeshFace>(o)) {
-            continue;  // written with their mesh
-        }
-        const auto* owner = dynamic_cast<const MaterialSceneObject*>(&o);
-        if (!owner) {
-            throw std::runtime_error("an object of unknown kind cannot be written");
-        }
+    for (const MaterialSceneObject* owner : writtenObjects(scene)) {
+        const SceneObject& o = *owner;
         const std::string material = materials.of(*owner->material, options.flat);
         const Mat4& world = worldOf(o);
         if (const auto* mesh = as<Trimesh>(o)) {

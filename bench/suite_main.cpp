@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/bench_scenes.h"
+#include "bench/in_child.h"
 #include "parser/parser.h"
 #include "parser/tokenizer.h"
 #include "scene/scene.h"
@@ -267,32 +268,10 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
 // Runs one scene in a child process and reads its result back.
 bool runInChild(const SceneSpec& sceneEntry, const std::string& file, const Options& options,
                 SceneResult& result) {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        return false;
-    }
-    std::fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
-        const SceneResult r = runScene(sceneEntry, file, options);
-        const ssize_t written = write(fds[1], &r, sizeof r);
-        _exit(written == static_cast<ssize_t>(sizeof r) ? 0 : 1);
-    }
-    close(fds[1]);
-    size_t got = 0;
-    auto* bytes = reinterpret_cast<char*>(&result);
-    while (got < sizeof result) {
-        const ssize_t n = read(fds[0], bytes + got, sizeof result - got);
-        if (n <= 0) {
-            break;
-        }
-        got += static_cast<size_t>(n);
-    }
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == sizeof result && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    SceneResult failed{};
+    failed.objects = -1;  // marks a failed child
+    result = inChild<SceneResult>([&] { return runScene(sceneEntry, file, options); }, failed);
+    return result.objects != -1;
 }
 
 const RenderResult* findRender(const SceneResult& s, bool bsp, int threads) {

@@ -162,6 +162,17 @@ protected:
         ASSERT_TRUE(tracer->hasScene()) << scene;
     }
 
+    // The slow scene at its slowest settings (depth 10, antialiased, no tree), so that a render
+    // lasts long enough to act during it.
+    static void loadSlowRender(int size, int threads) {
+        load("heavy_scene.ray");
+        set(ui->sizeSlider, size);
+        set(ui->depthSlider, 10);
+        set(ui->antialiasButton, true);
+        set(ui->bspButton, false);
+        set(ui->threadsSlider, threads);
+    }
+
     // Renders with the Render button and waits until the image window shows the result.
     static void render() {
         press(ui->renderButton);
@@ -336,12 +347,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
 TEST_F(GraphicalUITest, StopPartWayLeavesTheTopBlackAndRestoresTheTitle) {
-    load("heavy_scene.ray");
-    set(ui->sizeSlider, 300);
-    set(ui->depthSlider, 10);
-    set(ui->antialiasButton, true);
-    set(ui->bspButton, false);
-    set(ui->threadsSlider, 1);
+    loadSlowRender(300, 1);
     int rowsWhenStopped = 0;
     bool renderReturnedAtOnce = false;
     DuringRender during(ui, [&] {
@@ -382,12 +388,7 @@ TEST_F(GraphicalUITest, StopPartWayLeavesTheTopBlackAndRestoresTheTitle) {
 // One refresh alone proves little: the set-up's own window changes leave an event behind
 // for the first tick; later ticks find none.
 TEST_F(GraphicalUITest, ProgressReachesTheScreenWithoutInput) {
-    load("heavy_scene.ray");
-    set(ui->sizeSlider, 300);
-    set(ui->depthSlider, 10);
-    set(ui->antialiasButton, true);
-    set(ui->bspButton, false);
-    set(ui->threadsSlider, 1);
+    loadSlowRender(300, 1);
     // Shown and settled at the render's size first (and on top, so that the server holds its
     // pixels): no event is left for the render loop.
     ui->imageWindow->show();
@@ -454,12 +455,7 @@ TEST_F(GraphicalUITest, ProgressReachesTheScreenWithoutInput) {
 }
 
 TEST_F(GraphicalUITest, SizeDuringRenderStopsTheWorkersThenResizes) {
-    load("heavy_scene.ray");
-    set(ui->sizeSlider, 150);
-    set(ui->depthSlider, 10);
-    set(ui->antialiasButton, true);
-    set(ui->bspButton, false);
-    set(ui->threadsSlider, 3);
+    loadSlowRender(150, 3);
     Image afterSize;
     DuringRender during(ui, [&] {
         set(ui->sizeSlider, 240);
@@ -568,12 +564,7 @@ TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
 }
 
 TEST_F(GraphicalUITest, ProbeDuringRenderIsIgnored) {
-    load("heavy_scene.ray");
-    set(ui->sizeSlider, 150);
-    set(ui->depthSlider, 10);
-    set(ui->antialiasButton, true);
-    set(ui->bspButton, false);
-    set(ui->threadsSlider, 1);
+    loadSlowRender(150, 1);
     testing::internal::CaptureStdout();
     bool pressed = false;
     DuringRender during(ui, [&] {
@@ -791,12 +782,7 @@ TEST_F(GraphicalUITest, DebuggingDisplayShowsAndHidesItsWindow) {
 }
 
 TEST_F(GraphicalUITest, ExitDuringRenderStopsItAndHidesEveryWindow) {
-    load("heavy_scene.ray");
-    set(ui->sizeSlider, 150);
-    set(ui->depthSlider, 10);
-    set(ui->antialiasButton, true);
-    set(ui->bspButton, false);
-    set(ui->threadsSlider, 2);
+    loadSlowRender(150, 2);
     set(ui->debugButton, true);
     DuringRender during(ui, [] { chooseMenu("&File/&Exit"); });
     press(ui->renderButton);
