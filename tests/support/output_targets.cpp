@@ -32,6 +32,19 @@ void expectImage(const fs::path& path) {
     EXPECT_TRUE(image.has_value()) << path << " is not a readable PNG";
 }
 
+// Whether this process may make device nodes (root, and not refused by a container).
+bool canMakeDevices() {
+    if (::geteuid() != 0) {
+        return false;
+    }
+    const fs::path probe =
+        fs::temp_directory_path() / ("ray-device-probe-" + std::to_string(::getpid()));
+    const bool made = ::mknod(probe.c_str(), S_IFCHR | 0600, makedev(1, 7)) == 0;
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    return made;
+}
+
 }  // namespace
 
 std::vector<OutputTarget> outputTargets() {
@@ -43,7 +56,7 @@ std::vector<OutputTarget> outputTargets() {
         {"a FIFO with a reader", "pipe.png", true},
         {"a directory", "folder.png", false},
     };
-    if (::geteuid() == 0) {
+    if (canMakeDevices()) {
         rows.push_back({"a device reporting no space", "full.png", false});
     }
     return rows;

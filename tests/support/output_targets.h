@@ -15,7 +15,7 @@ struct OutputTarget {
     bool succeeds;       // whether the write reports success
 };
 
-// Every row; the full-device row only when running as root (it needs mknod).
+// Every row; the full-device row only where device nodes can be made (root, mknod allowed).
 std::vector<OutputTarget> outputTargets();
 
 // Makes one row's target in `folder` (files, links, device node, or a FIFO with a reader) and,
