@@ -113,7 +113,6 @@ private:
 
     template <bool Regular>
     bool visit(std::uint32_t root, double tmin, double tmax);
-    template <bool Regular>
     bool visitLeaf(const WalkNode& leaf, double tmax);
     template <bool Regular>
     bool visitIndexedLeaf(const WalkNode& leaf, double tmax);
@@ -170,7 +169,6 @@ bool Walk::visitLeafInOrder(const WalkNode& leaf, double tmax) {
     return found && isect.t <= tmax + HitEpsilon;
 }
 
-template <bool Regular>
 bool Walk::visitLeaf(const WalkNode& leaf, double tmax) {
     // The strictly nearest hit among the leaf's objects; the earlier object keeps a tie. Every
     // hit lies inside its object's box (with a margin far above the rounding of the box test),
@@ -306,7 +304,7 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
         const WalkNode& leaf = nodes[cell.node];
         const bool hit = leaf.indexed != LeafIndex::NoRoot
                              ? visitIndexedLeaf<Regular>(leaf, cell.tmax)
-                             : visitLeaf<Regular>(leaf, cell.tmax);
+                             : visitLeaf(leaf, cell.tmax);
         if (hit) {
             return true;
         }
