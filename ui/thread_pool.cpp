@@ -3,6 +3,18 @@
 #include <chrono>
 #include <system_error>
 
+void ThreadPool::lock() {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (mutex.try_lock()) {
+            return;
+        }
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    mutex.lock();
+}
+
 ThreadPool::ThreadPool() { handles.reserve(handleCapacity); }
 
 ThreadPool::~ThreadPool() { waitAll(); }

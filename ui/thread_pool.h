@@ -27,7 +27,9 @@ public:
     // until the time limit has passed (false, threads kept). No limit waits as long as it takes.
     bool waitAll(std::optional<int> limitMilliseconds = std::nullopt);
 
-    void lock() { mutex.lock(); }
+    // Spins briefly before sleeping: a run of pixels is held for well under a microsecond, far
+    // less than a sleep and wake-up in the kernel costs the waiting worker.
+    void lock();
     void unlock() { mutex.unlock(); }
 
     unsigned int count() const { return static_cast<unsigned int>(handles.size()); }

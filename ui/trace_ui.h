@@ -16,13 +16,16 @@ public:
     int threadCount;                     // workers started per render
     int renderWidth = 0;                 // image of the render in progress
     int renderHeight = 0;
-    int nextColumn = 0;           // pixel cursor, guarded by the thread pool's mutex
-    std::atomic<int> nextRow{0};  // also read without the mutex to show progress
-    bool debugDisplay = false;    // the debugging window is shown
+    bool debugDisplay = false;  // the debugging window is shown
     std::atomic<bool> antialias{false};
     std::atomic<bool> useBsp{true};
+    // The pixel cursor, guarded by the thread pool's mutex. It sits on a cache line of its own:
+    // workers write it once per run, and sharing a line with the settings they read on every
+    // ray would make each claim stall the other threads.
+    alignas(64) int nextColumn = 0;
+    std::atomic<int> nextRow{0};  // also read without the mutex to show progress
     // Set by the windowed front end to make its workers stop early; they read it between pixels.
-    std::atomic<bool> stopRequested{false};
+    alignas(64) std::atomic<bool> stopRequested{false};
     // The debugging view's flag telling it to reload the rendered image; workers set it after
     // each run of pixels. Null when there is no debugging view.
     std::atomic<bool>* imageStale = nullptr;
