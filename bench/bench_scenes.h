@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scene/scene.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 // Scenes generated deterministically in code for the benchmarks. Each comes back filled but
 // not initialized, so that callers can time initialize (the BSP build) on its own.

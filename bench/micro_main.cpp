@@ -107,11 +107,19 @@ struct Grid {
     std::vector<Ray> rays;
 };
 
+BenchUI& benchUI() {
+    static BenchUI ui;
+    traceUI = &ui;
+    ui.rendering = true;  // no ray log
+    return ui;
+}
+
 Grid& grid(int count) {
     static std::map<int, std::unique_ptr<Grid>> grids;
     auto& slot = grids[count];
     if (!slot) {
         slot = std::make_unique<Grid>(Grid{makeSphereGrid(count), {}});
+        slot->bench.scene->settings = &benchUI();
         slot->bench.scene->initialize();
         for (int j = 0; j < 64; ++j) {
             for (int i = 0; i < 64; ++i) {
@@ -122,13 +130,6 @@ Grid& grid(int count) {
         }
     }
     return *slot;
-}
-
-BenchUI& benchUI() {
-    static BenchUI ui;
-    traceUI = &ui;
-    ui.rendering = true;  // no ray log
-    return ui;
 }
 
 void bspWalk(benchmark::State& state) {

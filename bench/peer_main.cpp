@@ -39,9 +39,9 @@
 #include "bench/in_child.h"
 #include "bench/scene_files.h"
 #include "geometry/trimesh.h"
+#include "image/image_io.h"
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
-#include "ui/image_io.h"
 
 namespace {
 

@@ -23,13 +23,13 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
+#include "image/image_io.h"
 #include "parser/parser.h"
 #include "parser/tokenizer.h"
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
-#include "ui/image_io.h"
-#include "ui/render_workers.h"
-#include "ui/thread_pool.h"
+#include "tracer/render.h"
+#include "tracer/render_workers.h"
 
 namespace {
 
@@ -118,22 +118,11 @@ unsigned long long checksumOf(const RayTracer& tracer) {
 // Returns wall-clock milliseconds; cpuMs receives the CPU time it took.
 double renderOnce(BenchUI& ui, RayTracer& tracer, int threads, double& cpuMs) {
     tracer.resizeBuffer(ui.renderWidth, ui.renderHeight);
-    ui.nextColumn = 0;
-    ui.nextRow = 0;
-    tracer.beginRender();
-    ui.rendering = true;
     const double cpuStart = processCpuMilliseconds();
     const auto start = Clock::now();
-    {
-        ThreadPool pool;
-        for (int i = 0; i < threads; ++i) {
-            pool.addThread(commandLineWorker, &ui);
-        }
-        pool.waitAll();
-    }
+    Render(ui, commandLineWorker, threads).wait();
     const double ms = millisecondsSince(start);
     cpuMs = processCpuMilliseconds() - cpuStart;
-    ui.rendering = false;
     return ms;
 }
 

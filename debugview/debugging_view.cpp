@@ -4,12 +4,14 @@
 
 #include "debugview/debug_frame.h"
 #include "debugview/gl_objects.h"
+#include "debugview/gl_painter.h"
 #include "tracer/ray_tracer.h"
 
 DebuggingView::DebuggingView(int x, int y, int w, int h, const char* label)
     : Fl_Gl_Window(x, y, w, h, label), orbit(std::make_unique<OrbitCamera>()) {
     mode(FL_RGB | FL_DOUBLE | FL_DEPTH);
     end();
+    installGLPainter();  // the scene's draw calls reach OpenGL through it
 }
 
 DebuggingView::~DebuggingView() = default;

@@ -5,6 +5,7 @@
 
 #include <GL/gl.h>
 
+#include "debugview/gl_painter.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
@@ -90,9 +91,10 @@ void releaseLightMarkerList(bool deleteList) {
 }
 
 // A sun of radius 0.1 eye-space units that always faces the viewer.
-void PointLight::drawMarker() const {
+void GLPainter::drawMarker(const PointLight& light) {
+    const Vec3& position = light.position;
     glDisable(GL_LIGHTING);
-    setMarkerColour(color);
+    setMarkerColour(light.color);
     glPushMatrix();
     glTranslatef(static_cast<GLfloat>(position.x), static_cast<GLfloat>(position.y),
                  static_cast<GLfloat>(position.z));
@@ -116,11 +118,12 @@ void PointLight::drawMarker() const {
 
 // Four arrows around the line through the origin along the light's direction, upstream of the
 // origin, pointing the way the light travels.
-void DirectionalLight::drawMarker() const {
+void GLPainter::drawMarker(const DirectionalLight& light) {
+    const Vec3& direction = light.direction;
     glDisable(GL_LIGHTING);
-    setMarkerColour(color);
+    setMarkerColour(light.color);
     glPushMatrix();
-    const GLfloat s = static_cast<GLfloat>(sceneExtent(*scene));
+    const GLfloat s = static_cast<GLfloat>(sceneExtent(*light.scene));
     const MarkerFrame frame = directionalMarkerFrame(direction);
     // Columns t, u, w: the marker's x axis runs along the light.
     const GLfloat basis[16] = {static_cast<GLfloat>(frame.t.x),
@@ -154,19 +157,23 @@ void DirectionalLight::drawMarker() const {
     glEnable(GL_LIGHTING);
 }
 
-void PointLight::applyToGL(unsigned int glLightId) const {
+void GLPainter::applyToGL(const PointLight& light, unsigned int glLightId) {
+    const Vec3& position = light.position;
+    const Vec3& color = light.color;
     const GLenum id = glLightId;
     const GLfloat where[4] = {static_cast<GLfloat>(position.x), static_cast<GLfloat>(position.y),
                               static_cast<GLfloat>(position.z), 1.0f};
     glLightfv(id, GL_POSITION, where);
     setLightColour(id, GL_DIFFUSE, color);
     setLightColour(id, GL_SPECULAR, color);
-    glLightf(id, GL_CONSTANT_ATTENUATION, constantCoeff);
-    glLightf(id, GL_LINEAR_ATTENUATION, linearCoeff);
-    glLightf(id, GL_QUADRATIC_ATTENUATION, quadraticCoeff);
+    glLightf(id, GL_CONSTANT_ATTENUATION, light.constantCoeff);
+    glLightf(id, GL_LINEAR_ATTENUATION, light.linearCoeff);
+    glLightf(id, GL_QUADRATIC_ATTENUATION, light.quadraticCoeff);
 }
 
-void DirectionalLight::applyToGL(unsigned int glLightId) const {
+void GLPainter::applyToGL(const DirectionalLight& light, unsigned int glLightId) {
+    const Vec3& direction = light.direction;
+    const Vec3& color = light.color;
     const GLenum id = glLightId;
     setLightColour(id, GL_DIFFUSE, color);
     setLightColour(id, GL_SPECULAR, color);

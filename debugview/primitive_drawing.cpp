@@ -7,6 +7,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "debugview/gl_painter.h"
 #include "debugview/scene_drawing.h"
 #include "geometry/box.h"
 #include "geometry/cone.h"
@@ -154,32 +155,34 @@ void drawGrid(int n) {
     glPopMatrix();
 }
 
-void Sphere::drawLocal(int detail, bool) const {
+void GLPainter::drawLocal(const Sphere&, int detail, bool) {
     callCached(sphereLists, detail, [detail] {
         Quadric quadric;
         gluSphere(quadric.get(), 1.0, detail, detail);
     });
 }
 
-void Square::drawLocal(int detail, bool) const {
+void GLPainter::drawLocal(const Square&, int detail, bool) {
     callCached(squareLists, detail, [detail] { drawGrid(detail); });
 }
 
-void Box::drawLocal(int detail, bool) const {
+void GLPainter::drawLocal(const Box&, int detail, bool) {
     callCached(boxLists, detail, [detail] { drawBoxFaces(detail); });
 }
 
-void Cylinder::drawLocal(int detail, bool) const {
-    const bool isCapped = capped;
+void GLPainter::drawLocal(const Cylinder& cylinder, int detail, bool) {
+    const bool isCapped = cylinder.capped;
     callCached(cylinderLists, std::make_pair(detail, isCapped),
                [detail, isCapped] { drawCylinder(detail, isCapped); });
 }
 
 // Cones differ in shape, so they are issued directly every frame.
-void Cone::drawLocal(int detail, bool) const {
+void GLPainter::drawLocal(const Cone& cone, int detail, bool) {
+    const double bottomRadius = cone.bottomRadius;
+    const double topRadius = cone.topRadius;
     Quadric quadric;
-    gluCylinder(quadric.get(), bottomRadius, topRadius, height, detail, detail);
-    if (!capped) {
+    gluCylinder(quadric.get(), bottomRadius, topRadius, cone.height, detail, detail);
+    if (!cone.capped) {
         return;
     }
     if (bottomRadius > 0) {
@@ -191,7 +194,7 @@ void Cone::drawLocal(int detail, bool) const {
         glGetIntegerv(GL_MATRIX_MODE, &savedMode);
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
-        glTranslated(0.0, 0.0, height);
+        glTranslated(0.0, 0.0, cone.height);
         gluQuadricOrientation(quadric.get(), GLU_OUTSIDE);
         gluDisk(quadric.get(), 0.0, topRadius, detail, detail);
         glPopMatrix();
@@ -200,12 +203,12 @@ void Cone::drawLocal(int detail, bool) const {
 }
 
 // Two lists per mesh, with and without scene materials, each compiled on first use.
-void Trimesh::drawLocal(int, bool useMaterial) const {
-    GLuint& list = displayLists[useMaterial ? 0 : 1];
+void GLPainter::drawLocal(const Trimesh& mesh, int, bool useMaterial) {
+    GLuint& list = mesh.displayLists[useMaterial ? 0 : 1];
     if (list == 0) {
         list = glGenLists(1);
         glNewList(list, GL_COMPILE);
-        compileMesh(*this, useMaterial);
+        compileMesh(mesh, useMaterial);
         glEndList();
     }
     glCallList(list);

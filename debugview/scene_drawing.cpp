@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "debugview/gl_painter.h"
 #include "debugview/view_settings.h"
 #include "scene/scene.h"
 #include "scene/transform.h"
@@ -109,21 +110,19 @@ void setGLMaterial(const Material& material, const SceneObject* object) {
 }
 
 // Placed objects draw in object space under their world matrix.
-void Geometry::draw(int detail, bool useMaterial) const {
+void GLPainter::drawGeometry(const Geometry& geometry, int detail, bool useMaterial) {
     glPushMatrix();
-    multiplyByWorld(*transform);
-    drawLocal(detail, useMaterial);
+    multiplyByWorld(*geometry.transform);
+    geometry.drawLocal(detail, useMaterial);
     glPopMatrix();
 }
 
-void Geometry::drawLocal(int, bool) const {}
-
-void SceneObject::draw(int detail, bool useMaterial) const {
+void GLPainter::drawObject(const SceneObject& object, int detail, bool useMaterial) {
     glPushMatrix();
-    multiplyByWorld(*transform);
+    multiplyByWorld(*object.transform);
     if (useMaterial) {
-        setGLMaterial(*getMaterial(), this);
+        setGLMaterial(*object.getMaterial(), &object);
     }
-    drawLocal(detail, useMaterial);
+    object.drawLocal(detail, useMaterial);
     glPopMatrix();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "geometry/primitive_painter.h"
 #include "scene/scene_object.h"
 
 // A cone standing on z = 0: radius bottomRadius + slope * z up to z = height, with optional
@@ -19,8 +20,12 @@ public:
 
     bool intersectLocal(const Ray& ray, Intersection& isect) const override;
     bool hasBoundingBox() const override { return true; }
+    // Not inside its box: with its slope raised to the minimum, the side reaches past it.
+    bool hitsStayInBounds() const override { return false; }
     BoundingBox computeLocalBounds() const override;
-    void drawLocal(int detail, bool useMaterial) const override;
+    void drawLocal(int detail, bool useMaterial) const override {
+        paintLocal(*this, detail, useMaterial);
+    }
 
 private:
     bool withinHeight(const Vec3& p) const { return p.z >= 0 && p.z <= height; }

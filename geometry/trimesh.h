@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/primitive_painter.h"
 #include "scene/scene_object.h"
 
 class ObjectArena;
@@ -50,7 +51,9 @@ public:
     std::optional<std::string> checkConsistency() const;
 
     bool intersectLocal(const Ray&, Intersection&) const override { return false; }
-    void drawLocal(int detail, bool useMaterial) const override;
+    void drawLocal(int detail, bool useMaterial) const override {
+        paintLocal(*this, detail, useMaterial);
+    }
 
 private:
     friend class TrimeshFace;
@@ -94,6 +97,7 @@ public:
     // Hit from both sides; interpolates per-vertex normals and blends per-vertex materials.
     bool intersectLocal(const Ray& ray, Intersection& isect) const override;
     bool hasBoundingBox() const override { return true; }
+    bool hitsStayInBounds() const override { return true; }
     BoundingBox computeLocalBounds() const override;
 
 private:

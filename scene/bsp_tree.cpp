@@ -4,29 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <typeinfo>
 
-#include "geometry/box.h"
-#include "geometry/cylinder.h"
-#include "geometry/sphere.h"
-#include "geometry/square.h"
-#include "geometry/trimesh.h"
 #include "scene/ray_slabs.h"
 #include "scene/scene_object.h"
 #include "scene/transform.h"
 
 namespace {
 
-// Kinds whose every hit lies on their shape, inside their bounds. A cone is not one: when its
-// slope is raised to the minimum, its side reaches past its box. Subclasses are not trusted.
-bool hitsStayInBounds(const SceneObject& object) {
-    const std::type_info& kind = typeid(object);
-    return kind == typeid(Sphere) || kind == typeid(Box) || kind == typeid(Square) ||
-           kind == typeid(Cylinder) || kind == typeid(TrimeshFace);
-}
-
 FloatBox preTestBox(const SceneObject& object) {
-    if (!hitsStayInBounds(object)) {
+    if (!object.hitsStayInBounds()) {
         return FloatBox::everything();
     }
     // The margin dwarfs the rounding of hit points (HitEpsilon, plus a part per billion of the

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "math/bounding_box.h"
-#include "math/intersection.h"
 #include "math/ray.h"
 #include "scene/box_columns.h"
+#include "scene/intersection.h"
 #include "scene/leaf_index.h"
 
 class SceneObject;

@@ -2,6 +2,7 @@
 
 #include "scene/material.h"
 #include "scene/scene.h"
+#include "scene/scene_painter.h"
 
 // Both loops start exactly at P and restart exactly at each hit: no origin offset. The
 // primitives' HitEpsilon lower bound keeps a query from finding the surface it starts on.
@@ -71,4 +72,28 @@ Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
         ray.origin = next;
     }
     return attenuation;
+}
+
+void PointLight::drawMarker() const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->drawMarker(*this);
+    }
+}
+
+void PointLight::applyToGL(unsigned int glLightId) const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->applyToGL(*this, glLightId);
+    }
+}
+
+void DirectionalLight::drawMarker() const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->drawMarker(*this);
+    }
+}
+
+void DirectionalLight::applyToGL(unsigned int glLightId) const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->applyToGL(*this, glLightId);
+    }
 }

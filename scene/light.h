@@ -19,8 +19,9 @@ public:
     // Unit direction from P toward the light.
     virtual Vec3 directionTo(const Vec3& P) const = 0;
     // Debugging view: the light's marker, and loading it into one OpenGL light.
-    virtual void drawMarker() const {}
-    virtual void applyToGL(unsigned int /*glLightId*/) const {}
+    // Both go through the installed scene painter, and do nothing without one.
+    virtual void drawMarker() const = 0;
+    virtual void applyToGL(unsigned int glLightId) const = 0;
 };
 
 class PointLight : public Light {

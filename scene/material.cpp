@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/intersection.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 #include "scene/texture_map.h"

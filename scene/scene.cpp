@@ -9,7 +9,6 @@
 #include <cstdint>
 
 #include "scene/transform.h"
-#include "ui/trace_ui.h"
 
 namespace {
 
@@ -176,8 +175,7 @@ void Scene::initialize() {
 
 bool Scene::intersect(const Ray& ray, Intersection& isect) const {
     bool found = nearestInList(unboundedObjects, ray, isect, false);
-    // Without a front end (some tests) the switch counts as on.
-    if (!traceUI || traceUI->useBsp.load(std::memory_order_relaxed)) {
+    if (!settings || settings->useBsp.load(std::memory_order_relaxed)) {
         if (bspTree) {
             const ClipResult clip = bspTree->clipRay(ray);
             if (clip.hit) {
@@ -195,7 +193,7 @@ bool Scene::intersect(const Ray& ray, Intersection& isect) const {
     if (!found) {
         isect.t = NoHitDistance;
     }
-    if (!traceUI || !traceUI->rendering.load(std::memory_order_relaxed)) {
+    if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {
         rayLog.emplace_back(ray, isect);
     }
     return found;

@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "math/bounding_box.h"
-#include "math/intersection.h"
 #include "math/ray.h"
 #include "scene/bsp_tree.h"
 #include "scene/camera.h"
+#include "scene/intersection.h"
 #include "scene/light.h"
+#include "scene/query_settings.h"
 #include "scene/scene_object.h"
 #include "scene/texture_map.h"
 #include "scene/transform.h"
@@ -64,6 +65,9 @@ public:
     std::unique_ptr<BspTree> bspTree;  // built by initialize
     // Queries made outside renders, for the debugging view; appended by const queries.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;
+    // The front end's switches, attached by whoever takes charge of the scene (the tracer).
+    // Without them the BSP switch counts as on and every query is logged.
+    const QuerySettings* settings = nullptr;
 
     Scene();
     virtual ~Scene();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "math/bounding_box.h"
-#include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/intersection.h"
 
 class Scene;
 class Transform;
@@ -35,6 +35,9 @@ public:
     // Object-space test. The ray's direction has unit length, so t is an object-space distance.
     virtual bool intersectLocal(const Ray& ray, Intersection& isect) const = 0;
     virtual bool hasBoundingBox() const { return false; }
+    // Every hit lies inside `bounds`, so a ray that misses the box (with a margin for rounding)
+    // misses the object. Only shapes that are sure of it say so.
+    virtual bool hitsStayInBounds() const { return false; }
     // bounds = the local box carried to world space by the transform (Transform::worldBox).
     virtual void computeBounds();
     virtual BoundingBox computeLocalBounds() const { return {}; }

@@ -1,8 +1,23 @@
 #include "scene/scene_object.h"
 
+#include "scene/scene_painter.h"
 #include "scene/transform.h"
 
 void SceneElement::draw(int, bool) const {}
+
+void Geometry::draw(int detail, bool useMaterial) const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->drawGeometry(*this, detail, useMaterial);
+    }
+}
+
+void Geometry::drawLocal(int, bool) const {}
+
+void SceneObject::draw(int detail, bool useMaterial) const {
+    if (ScenePainter* painter = scenePainter()) {
+        painter->drawObject(*this, detail, useMaterial);
+    }
+}
 
 void Geometry::computeBounds() { bounds = transform->worldBox(computeLocalBounds()); }
 

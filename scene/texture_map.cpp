@@ -3,7 +3,7 @@
 #include <climits>
 #include <cmath>
 
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
     std::optional<Image> image = readImage(fileName);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "tracer/ray_tracer.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "scene/scene.h"
+#include "tracer/trace_ui.h"
 
 RayTracer::RayTracer() = default;
 RayTracer::~RayTracer() = default;
@@ -53,4 +54,9 @@ void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height)
 
 double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }
 
-void RayTracer::setScene(std::unique_ptr<Scene> newScene) { scene = std::move(newScene); }
+void RayTracer::setScene(std::unique_ptr<Scene> newScene) {
+    scene = std::move(newScene);
+    if (scene) {
+        scene->settings = traceUI;
+    }
+}

@@ -49,7 +49,8 @@ public:
     void beginRender() { ++renderGeneration; }
 
     Scene* getScene() const { return scene.get(); }
-    // Installs an initialized scene (scenes built in code rather than loaded).
+    // Installs an initialized scene (scenes built in code rather than loaded), attached to
+    // traceUI's switches as a loaded one is.
     void setScene(std::unique_ptr<Scene> newScene);
     bool hasScene() const { return scene != nullptr; }
 

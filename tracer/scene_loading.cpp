@@ -8,7 +8,7 @@
 #include "scene/scene.h"
 #include "scene/texture_map.h"
 #include "tracer/ray_tracer.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 namespace {
 
@@ -47,6 +47,7 @@ bool RayTracer::loadScene(const std::string& path) {
         traceUI->alert("Texture mapping exception: " + e.message());
         return false;
     }
+    scene->settings = traceUI;
     scene->initialize();
     return true;
 }

@@ -1,11 +1,11 @@
 // Recursive ray tracing: image position -> primary ray -> shaded, reflected, refracted colour.
 #include <cmath>
 
-#include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/intersection.h"
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 namespace {
 

@@ -9,11 +9,11 @@
 #include <new>
 #include <sstream>
 
+#include "image/image_io.h"
 #include "tracer/ray_tracer.h"
-#include "ui/image_io.h"
+#include "tracer/render.h"
+#include "tracer/render_workers.h"
 #include "ui/integer_text.h"
-#include "ui/render_workers.h"
-#include "ui/thread_pool.h"
 
 namespace {
 
@@ -188,18 +188,7 @@ int CommandLineUI::run() {
 
     // Render; the time covers only the workers.
     const auto start = std::chrono::steady_clock::now();
-    nextColumn = 0;
-    nextRow = 0;
-    rayTracer->beginRender();
-    rendering = true;
-    {
-        ThreadPool pool;
-        for (int t = 0; t < threadCount; ++t) {
-            pool.addThread(commandLineWorker, this);
-        }
-        pool.waitAll();
-    }
-    rendering = false;
+    Render(*this, commandLineWorker, threadCount).wait();
     const auto end = std::chrono::steady_clock::now();
 
     const unsigned char* pixels;

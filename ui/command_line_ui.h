@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 // The batch front end: options and two file names from the command line, one render on
 // worker threads, a PNG file, the render time on standard output, messages on standard error.

@@ -11,11 +11,11 @@
 
 #include "debugview/debugging_window.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/render.h"
+#include "tracer/render_workers.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
-#include "ui/render_workers.h"
 #include "ui/save_choice.h"
-#include "ui/thread_pool.h"
 #include "ui/trace_gl_window.h"
 #include "ui/window_titles.h"
 
@@ -281,24 +281,16 @@ void GraphicalUI::render() {
 
     if (!stopRequested) {
         renderDone = false;
-        nextColumn = 0;
-        nextRow = 0;
-        rayTracer->beginRender();
-        rendering = true;
-        ThreadPool pool;
-        activePool = &pool;
-        for (int t = 0; t < threadCount; ++t) {
-            pool.addThread(graphicalWorker, this);
-        }
-        // Ticks of 500 ms (the pool's wait reads a clock and returns early only when the
-        // workers have all ended); other callbacks run from refreshWhileRendering.
-        while (!pool.waitAll(RenderTickMilliseconds)) {
+        Render run(*this, graphicalWorker, threadCount);
+        activeRender = &run;
+        // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
+        // have all ended); other callbacks run from refreshWhileRendering.
+        while (!run.wait(RenderTickMilliseconds)) {
             const int percent = renderProgressPercent(nextRow, renderHeight);
             imageWindow->copy_label(progressTitle(percent, title).c_str());
             refreshWhileRendering();
         }
-        rendering = false;
-        activePool = nullptr;
+        activeRender = nullptr;
     }
     renderDone = true;
     stopRequested = false;
@@ -319,12 +311,12 @@ void GraphicalUI::refreshWhileRendering() {
 
 void GraphicalUI::stopAndWait() {
     stopRequested = true;
-    if (renderDone || !activePool) {
+    if (renderDone || !activeRender) {
         return;
     }
     // Wait for the workers, not for the render loop: this runs nested inside that loop, which
     // cannot finish before we return. They stop within one pixel.
-    while (!activePool->waitAll(StopWaitSliceMilliseconds)) {
+    while (!activeRender->wait(StopWaitSliceMilliseconds)) {
         Fl::check();
     }
 }

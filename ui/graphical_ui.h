@@ -5,7 +5,7 @@
 
 #include <FL/Fl_Menu_Item.H>
 
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 class DebuggingWindow;
 class Fl_Button;
@@ -15,7 +15,7 @@ class Fl_Native_File_Chooser;
 class Fl_Value_Slider;
 class Fl_Widget;
 class Fl_Window;
-class ThreadPool;
+class Render;
 class TraceGLWindow;
 
 // The windowed front end: a control window with a menu bar, sliders, check buttons and Render
@@ -86,7 +86,7 @@ private:
     std::string choosePath(int type, const char* filter, const char* title);
 
     Fl_Menu_Item menuItems[9];
-    bool renderDone = true;            // no render loop is running
-    bool renderBusy = false;           // render() is on the stack (set-up included)
-    ThreadPool* activePool = nullptr;  // the running render's workers, for stopAndWait
+    bool renderDone = true;          // no render loop is running
+    bool renderBusy = false;         // render() is on the stack (set-up included)
+    Render* activeRender = nullptr;  // the running render's workers, for stopAndWait
 };

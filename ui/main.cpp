@@ -1,9 +1,9 @@
 // Program entry: a bare start opens the desktop application, any argument selects the batch
 // renderer. Nothing is torn down before the process ends.
 #include "tracer/ray_tracer.h"
+#include "tracer/trace_ui.h"
 #include "ui/command_line_ui.h"
 #include "ui/graphical_ui.h"
-#include "ui/trace_ui.h"
 
 int main(int argc, char** argv) {
     if (argc == 1) {

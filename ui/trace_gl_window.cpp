@@ -6,11 +6,11 @@
 #include <FL/gl.h>
 
 #include "debugview/debugging_window.h"
+#include "image/image_io.h"
 #include "scene/material.h"
 #include "tracer/ray_tracer.h"
-#include "ui/image_io.h"
+#include "tracer/trace_ui.h"
 #include "ui/probe_position.h"
-#include "ui/trace_ui.h"
 
 TraceGLWindow::TraceGLWindow(int x, int y, int width, int height, const char* title)
     : Fl_Gl_Window(x, y, width, height, title), windowWidth(width), windowHeight(height) {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "image/image_io.h"
 #include "support/run_program.h"
-#include "ui/image_io.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 bool fuzzOneImage(const std::uint8_t* data, std::size_t size) {
     if (size == 0) {

@@ -9,7 +9,7 @@
 #include "scene/scene.h"
 #include "scene/texture_map.h"
 #include "tracer/ray_tracer.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 namespace {
 

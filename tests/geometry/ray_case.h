@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "math/intersection.h"
 #include "math/ray.h"
+#include "scene/intersection.h"
 #include "scene/scene_object.h"
 #include "support/test_support.h"
 

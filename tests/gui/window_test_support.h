@@ -8,9 +8,9 @@
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
 
+#include "image/image_io.h"
 #include "tracer/ray_tracer.h"
 #include "ui/graphical_ui.h"
-#include "ui/image_io.h"
 
 class Fl_Window;
 struct _XDisplay;  // Xlib's Display, without pulling Xlib's macros into every test

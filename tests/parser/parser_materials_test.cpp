@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "geometry/trimesh.h"
+#include "image/image_io.h"
 #include "parse_helpers.h"
-#include "ui/image_io.h"
 
 namespace {
 

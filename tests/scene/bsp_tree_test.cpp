@@ -28,12 +28,13 @@ public:
     bool hasBoundingBox() const override { return true; }
 };
 
-// A sphere that counts its tests, to see which cells a walk visits. Being a subclass, it is
-// never skipped by the walk's box pre-test, so every visited leaf tests it.
+// A sphere that counts its tests, to see which cells a walk visits. It gives up the box
+// pre-test, so every visited leaf tests it.
 class CountingSphere : public Sphere {
 public:
     using Sphere::Sphere;
     mutable std::atomic<int> tests{0};
+    bool hitsStayInBounds() const override { return false; }
     bool intersectLocal(const Ray& ray, Intersection& isect) const override {
         ++tests;
         return Sphere::intersectLocal(ray, isect);

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 
 #include "math/matrix.h"
 #include "math/vec3.h"
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 // A front end for tests: remembers alerts instead of showing them.
 class TestUI : public TraceUI {

@@ -8,8 +8,8 @@
 #include "support/scene_builder.h"
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
-#include "ui/render_workers.h"
-#include "ui/thread_pool.h"
+#include "tracer/render.h"
+#include "tracer/render_workers.h"
 
 namespace {
 
@@ -169,16 +169,7 @@ TEST(TracePixel, ThreadedRenderEqualsOneThread) {
         // first antialiased pixels make it while the others wait for it.
         tracer.resizeBuffer(1, 1);
         tracer.resizeBuffer(37, 23);
-        ui.ui.nextColumn = 0;
-        ui.ui.nextRow = 0;
-        tracer.beginRender();
-        ui.ui.rendering = true;
-        ThreadPool pool;
-        for (int t = 0; t < threads; ++t) {
-            pool.addThread(commandLineWorker, &ui.ui);
-        }
-        pool.waitAll();
-        ui.ui.rendering = false;
+        Render(ui.ui, commandLineWorker, threads).wait();
         const unsigned char* pixels;
         int w, h;
         tracer.getBuffer(pixels, w, h);

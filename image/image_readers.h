@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 // Largest picture any decoder accepts: 2^28 pixels (16384 x 16384, 768 MiB as RGB bytes). A file
 // header may claim any size; refusing beyond this keeps a tiny or hostile file from making us

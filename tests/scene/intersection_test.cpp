@@ -1,4 +1,4 @@
-#include "math/intersection.h"
+#include "scene/intersection.h"
 
 #include <gtest/gtest.h>
 

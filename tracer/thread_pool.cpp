@@ -1,4 +1,4 @@
-#include "ui/thread_pool.h"
+#include "tracer/thread_pool.h"
 
 #include <chrono>
 #include <system_error>

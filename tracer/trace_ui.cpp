@@ -1,4 +1,4 @@
-#include "ui/trace_ui.h"
+#include "tracer/trace_ui.h"
 
 #include <climits>
 

@@ -1,13 +1,13 @@
-#include "ui/output_file.h"
+#include "image/output_file.h"
 
 #include <filesystem>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "image/image_io.h"
 #include "support/output_targets.h"
 #include "support/run_program.h"
-#include "ui/image_io.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,8 @@
-#include "ui/render_workers.h"
+#include "tracer/render_workers.h"
 
 #include "tracer/ray_tracer.h"
-#include "ui/thread_pool.h"
-#include "ui/trace_ui.h"
+#include "tracer/thread_pool.h"
+#include "tracer/trace_ui.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // or hand files they cannot decode to external converter programs, and texture names come from
 // scene files. Both libraries get error handlers that neither print nor end the process: an error
 // jumps back to the setjmp point of the function that drives the library, and the caller cleans up.
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 // clang-format off
 #include <cstdio>  // before jpeglib.h, which needs FILE
@@ -22,8 +22,8 @@
 #include <new>
 #include <vector>
 
-#include "ui/image_readers.h"
-#include "ui/output_file.h"
+#include "image/image_readers.h"
+#include "image/output_file.h"
 
 bool withinPixelCap(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= static_cast<std::int64_t>(MaxImagePixels) &&

@@ -1,13 +1,15 @@
-#include "math/intersection.h"
+#include "scene/intersection.h"
 
+#include "scene/material.h"
 #include "scene/scene_object.h"
 
-Intersection& Intersection::operator=(const Intersection& other) {
-    object = other.object;
-    t = other.t;
-    normal = other.normal;
-    u = other.u;
-    v = other.v;
+void Intersection::MaterialDeleter::operator()(Material* m) const { delete m; }
+
+Intersection::OwnedMaterial Intersection::copyOf(const Material& m) {
+    return OwnedMaterial(new Material(m));
+}
+
+void Intersection::assignMaterial(const Intersection& other) {
     if (!other.material) {
         material.reset();
     } else if (material) {
@@ -15,9 +17,8 @@ Intersection& Intersection::operator=(const Intersection& other) {
             *material = *other.material;
         }
     } else {
-        material = std::make_unique<Material>(*other.material);
+        material = copyOf(*other.material);
     }
-    return *this;
 }
 
 const Material* Intersection::getMaterial() const {
@@ -31,6 +32,6 @@ void Intersection::setMaterial(const Material& m) {
     if (material) {
         *material = m;
     } else {
-        material = std::make_unique<Material>(m);
+        material = copyOf(m);
     }
 }

@@ -3,22 +3,23 @@
 #include <atomic>
 #include <string>
 
+#include "scene/query_settings.h"
+
 class RayTracer;
 
-// The front-end interface: render settings, the render in progress and how to tell the user.
-// Settings that workers read while the main thread may change them are atomics (tear-free).
-class TraceUI {
+// The front-end interface: render settings (`rendering` and `useBsp` among them), the render in
+// progress and how to tell the user. Settings that workers read while the main thread may change
+// them are atomics (tear-free).
+class TraceUI : public QuerySettings {
 public:
-    std::atomic<bool> rendering{false};  // worker threads of a render are running
-    RayTracer* rayTracer = nullptr;      // not owned
-    int size = 150;                      // image width in pixels
-    std::atomic<int> depth{0};           // maximum recursion depth of traceRay
-    int threadCount;                     // workers started per render
-    int renderWidth = 0;                 // image of the render in progress
+    RayTracer* rayTracer = nullptr;  // not owned
+    int size = 150;                  // image width in pixels
+    std::atomic<int> depth{0};       // maximum recursion depth of traceRay
+    int threadCount;                 // workers started per render
+    int renderWidth = 0;             // image of the render in progress
     int renderHeight = 0;
     bool debugDisplay = false;  // the debugging window is shown
     std::atomic<bool> antialias{false};
-    std::atomic<bool> useBsp{true};
     // The pixel cursor, guarded by the thread pool's mutex. It sits on a cache line of its own:
     // workers write it once per run, and sharing a line with the settings they read on every
     // ray would make each claim stall the other threads.

@@ -1,4 +1,4 @@
-#include "ui/image_io.h"
+#include "image/image_io.h"
 
 #include <png.h>
 
@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "ui/image_readers.h"
+#include "image/image_readers.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "math/vec3.h"
-#include "scene/material.h"
 
+class Material;
 class SceneObject;
 
 // Where and what a ray hit. Owns an optional per-hit material (blended per-vertex mesh
@@ -20,10 +20,20 @@ public:
     Intersection(const Intersection& other)
         : object(other.object), t(other.t), normal(other.normal), u(other.u), v(other.v) {
         if (other.material) {
-            material = std::make_unique<Material>(*other.material);
+            material = copyOf(*other.material);
         }
     }
-    Intersection& operator=(const Intersection& other);
+    Intersection& operator=(const Intersection& other) {
+        object = other.object;
+        t = other.t;
+        normal = other.normal;
+        u = other.u;
+        v = other.v;
+        if (material || other.material) {
+            assignMaterial(other);
+        }
+        return *this;
+    }
     ~Intersection() = default;
 
     // The owned material when present, else the hit object's own material (not a copy).
@@ -33,5 +43,13 @@ public:
     bool hasOwnMaterial() const { return material != nullptr; }
 
 private:
-    std::unique_ptr<Material> material;
+    // Hits are copied in the innermost loops: everything but the rare owned material inline.
+    struct MaterialDeleter {
+        void operator()(Material* m) const;
+    };
+    using OwnedMaterial = std::unique_ptr<Material, MaterialDeleter>;
+    static OwnedMaterial copyOf(const Material& m);
+    void assignMaterial(const Intersection& other);
+
+    OwnedMaterial material;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/image_readers.h"
+#include "image/image_readers.h"
 
 namespace {
 

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <optional>
+
+#include "tracer/thread_pool.h"
+
+class TraceUI;
+
+// One render of the front end's renderWidth x renderHeight image, from the first pixel: the
+// cursor is reset, the tracer's corner cache starts a new generation, `rendering` is set and
+// `threads` workers start running `worker`. `rendering` is cleared once they have all ended.
+// Every front end renders through this, so no step can be forgotten (a render without a new
+// generation would take the previous render's corners for its own).
+class Render {
+public:
+    Render(TraceUI& ui, ThreadPool::ThreadFunction worker, int threads);
+    // Waits for the workers.
+    ~Render();
+
+    Render(const Render&) = delete;
+    Render& operator=(const Render&) = delete;
+
+    // Waits until every worker has ended (true) or until the limit has passed (false).
+    bool wait(std::optional<int> limitMilliseconds = std::nullopt);
+
+private:
+    TraceUI& ui;
+    ThreadPool pool;
+};
