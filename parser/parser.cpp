@@ -2,6 +2,7 @@
 #include "parser/parser.h"
 
 #include "parser/float_narrowing.h"
+#include "parser/once_only_attributes.h"
 #include "scene/light.h"
 #include "scene/scene.h"
 
@@ -75,24 +76,14 @@ bool Parser::ParseBoolean() {
 
 Vec3 Parser::ParseVec3() {
     tokenizer.Consume(TokenKind::LParen);
-    const double x = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double y = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double z = ParseScalar();
+    const auto [x, y, z] = ParseScalars<3>();
     tokenizer.Consume(TokenKind::RParen);
     return {x, y, z};
 }
 
 Vec4 Parser::ParseVec4() {
     tokenizer.Consume(TokenKind::LParen);
-    const double x = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double y = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double z = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double w = ParseScalar();
+    const auto [x, y, z, w] = ParseScalars<4>();
     tokenizer.Consume(TokenKind::RParen);
     return {x, y, z, w};
 }
@@ -197,23 +188,17 @@ std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
     tokenizer.Consume(TokenKind::LBrace);
 
     float constant = 0.0f, linear = 0.0f, quadratic = 1.0f;
-    bool hasColor = false, hasPosition = false;
+    OnceOnlyAttributes attributes(tokenizer);
     Vec3 color, position;
     for (;;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::Position:
-                if (hasPosition) {
-                    SyntaxError("Repeated 'position' attribute");
-                }
+                attributes.see(TokenKind::Position);
                 position = ParseVec3Attribute();
-                hasPosition = true;
                 break;
             case TokenKind::Color:
-                if (hasColor) {
-                    SyntaxError("Repeated 'color' attribute");
-                }
+                attributes.see(TokenKind::Color);
                 color = ParseVec3Attribute();
-                hasColor = true;
                 break;
             case TokenKind::ConstantAttenuationCoeff:
                 constant = narrowToFloat(ParseScalarAttribute());
@@ -225,12 +210,8 @@ std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
                 quadratic = narrowToFloat(ParseScalarAttribute());
                 break;
             case TokenKind::RBrace:
-                if (!hasColor) {
-                    SyntaxError("Expected: 'color'");
-                }
-                if (!hasPosition) {
-                    SyntaxError("Expected: 'position'");
-                }
+                attributes.require(TokenKind::Color);
+                attributes.require(TokenKind::Position);
                 tokenizer.Consume(TokenKind::RBrace);
                 return std::make_unique<PointLight>(&scene, color, position, constant, linear,
                                                     quadratic);
@@ -247,31 +228,21 @@ std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
     tokenizer.Consume(TokenKind::DirectionalLight);
     tokenizer.Consume(TokenKind::LBrace);
 
-    bool hasColor = false, hasDirection = false;
+    OnceOnlyAttributes attributes(tokenizer);
     Vec3 color, direction;
     for (;;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::Color:
-                if (hasColor) {
-                    SyntaxError("Repeated 'color' attribute");
-                }
+                attributes.see(TokenKind::Color);
                 color = ParseVec3Attribute();
-                hasColor = true;
                 break;
             case TokenKind::Direction:
-                if (hasDirection) {
-                    SyntaxError("Repeated 'direction' attribute");
-                }
+                attributes.see(TokenKind::Direction);
                 direction = ParseVec3Attribute();
-                hasDirection = true;
                 break;
             case TokenKind::RBrace:
-                if (!hasColor) {
-                    SyntaxError("Expected: 'color'");
-                }
-                if (!hasDirection) {
-                    SyntaxError("Expected: 'direction'");
-                }
+                attributes.require(TokenKind::Color);
+                attributes.require(TokenKind::Direction);
                 tokenizer.Consume(TokenKind::RBrace);
                 return std::make_unique<DirectionalLight>(&scene, direction, color);
             default:

@@ -62,6 +62,9 @@ private:
     bool ParseBoolean();
     Vec3 ParseVec3();
     Vec4 ParseVec4();
+    // N numbers separated by ",", read in order (nothing before the first or after the last).
+    template <std::size_t N>
+    std::array<double, N> ParseScalars();
     // Replaces the contents of `values` with the list read.
     void ParseScalarList(std::vector<double>& values);
     template <class ReadValue>
@@ -109,6 +112,18 @@ private:
     int nestingDepth = 0;             // transformable elements currently open
     std::vector<double> faceIndices;  // ParseFace's list, kept to reuse its storage
 };
+
+template <std::size_t N>
+std::array<double, N> Parser::ParseScalars() {
+    static_assert(N > 0);
+    std::array<double, N> values;
+    values[0] = ParseScalar();
+    for (std::size_t i = 1; i < N; ++i) {
+        tokenizer.Consume(TokenKind::Comma);
+        values[i] = ParseScalar();
+    }
+    return values;
+}
 
 // A mesh face index as written in the file, truncated toward zero; nothing for values no int
 // can hold (NaN and infinities included), which the parser refuses like any out-of-range index.

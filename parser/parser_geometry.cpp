@@ -139,11 +139,7 @@ void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& m
 Transform* Parser::ParseTranslate(Transform& parent) {
     tokenizer.Consume(TokenKind::Translate);
     tokenizer.Consume(TokenKind::LParen);
-    const double x = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double y = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double z = ParseScalar();
+    const auto [x, y, z] = ParseScalars<3>();
     tokenizer.Consume(TokenKind::Comma);
     return parent.createChild(translation(x, y, z));
 }
@@ -151,13 +147,7 @@ Transform* Parser::ParseTranslate(Transform& parent) {
 Transform* Parser::ParseRotate(Transform& parent) {
     tokenizer.Consume(TokenKind::Rotate);
     tokenizer.Consume(TokenKind::LParen);
-    const double x = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double y = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double z = ParseScalar();
-    tokenizer.Consume(TokenKind::Comma);
-    const double angle = ParseScalar();  // radians
+    const auto [x, y, z, angle] = ParseScalars<4>();  // the axis, then radians
     tokenizer.Consume(TokenKind::Comma);
     return parent.createChild(
         rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z)));
@@ -168,15 +158,13 @@ Transform* Parser::ParseScale(Transform& parent) {
     tokenizer.Consume(TokenKind::LParen);
     const double sx = ParseScalar();
     tokenizer.Consume(TokenKind::Comma);
-    double sy = sx, sz = sx;
     // A second number means the three-axis form; anything else is the element itself.
+    std::array<double, 2> syz = {sx, sx};
     if (tokenizer.PeekKind() == TokenKind::Scalar) {
-        sy = ParseScalar();
-        tokenizer.Consume(TokenKind::Comma);
-        sz = ParseScalar();
+        syz = ParseScalars<2>();
         tokenizer.Consume(TokenKind::Comma);
     }
-    return parent.createChild(scaling(sx, sy, sz));
+    return parent.createChild(scaling(sx, syz[0], syz[1]));
 }
 
 Transform* Parser::ParseTransform(Transform& parent) {

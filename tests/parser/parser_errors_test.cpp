@@ -224,6 +224,22 @@ TEST(ParserErrorReport, CaretPointsAtTheBraceOfAnIncompleteLight) {
               "Line 4: syntax error: Expected: 'color'\n");
 }
 
+// The report names the second keyword, before its value is read.
+TEST(ParserErrorReport, CaretPointsAtARepeatedAttribute) {
+    const ParseOutcome outcome = parseOutcome(
+        "QOV-raytracer 1.1\n"
+        "directional_light {\n"
+        "    color = (1, 1, 1);\n"
+        "    colour = (1, 1,\n"
+        "              1);\n"
+        "  }\n");
+    EXPECT_EQ(outcome.formattedText,
+              "#     colour = (1, 1,\n"
+              "\n"
+              "      ^\n"
+              "Line 4: syntax error: Repeated 'color' attribute\n");
+}
+
 TEST(ParserErrorReport, FaceIndexConversionRefusesWhatNoIntHolds) {
     EXPECT_EQ(FaceIndex(2.9), 2);
     EXPECT_EQ(FaceIndex(-0.5), 0);  // truncation toward zero
