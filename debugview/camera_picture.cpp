@@ -1,5 +1,7 @@
 #include "debugview/camera_picture.h"
 
+#include <vector>
+
 #include <GL/gl.h>
 #include <GL/glu.h>
 
@@ -35,9 +37,10 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
 
     // Step 1: the image, and a texture name for it.
     glDisable(GL_LIGHTING);
-    const unsigned char* pixels = nullptr;
+    // A copy, as workers may be writing the buffer; kept to reuse its memory (one UI thread).
+    static std::vector<unsigned char> pixels;
     int width = 0, height = 0;
-    tracer.getBuffer(pixels, width, height);
+    tracer.snapshotBuffer(pixels, width, height);
     if (imageTexture == 0) {
         glGenTextures(1, &imageTexture);
     }
@@ -45,9 +48,9 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
     // Step 2: take the image again when it changed and the buffer has its final size.
     // Workers may set the flag again at any moment: it is read once here.
     bool stale = view.imageStale;
-    if (stale && tracer.bufferReady && pixels && width > 0 && height > 0) {
+    if (stale && tracer.bufferReady && !pixels.empty() && width > 0 && height > 0) {
         view.imageStale = false;
-        loadImage(pixels, width, height);
+        loadImage(pixels.data(), width, height);
         stale = false;
     }
 

@@ -102,10 +102,12 @@ void RayTracer::tracePixel(int i, int j) {
         colour = subdivide(x, y, dx, dy, 1, bottomLeft, bottomRight, topRight, topLeft);
     }
 
+    // Relaxed atomic stores (plain stores on common machines): the windows copy the buffer
+    // while workers fill it.
     unsigned char* pixel = &buffer[(static_cast<size_t>(j) * bufferWidth + i) * 3];
-    pixel[0] = toByte(colour.x);
-    pixel[1] = toByte(colour.y);
-    pixel[2] = toByte(colour.z);
+    std::atomic_ref<unsigned char>(pixel[0]).store(toByte(colour.x), std::memory_order_relaxed);
+    std::atomic_ref<unsigned char>(pixel[1]).store(toByte(colour.y), std::memory_order_relaxed);
+    std::atomic_ref<unsigned char>(pixel[2]).store(toByte(colour.z), std::memory_order_relaxed);
 }
 
 Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,

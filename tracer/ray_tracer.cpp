@@ -1,5 +1,6 @@
 #include "tracer/ray_tracer.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -50,6 +51,16 @@ void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height)
     pixels = buffer.get();
     width = bufferWidth;
     height = bufferHeight;
+}
+
+void RayTracer::snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const {
+    width = bufferWidth;
+    height = bufferHeight;
+    const std::size_t size = buffer ? static_cast<std::size_t>(width) * height * 3 : 0;
+    pixels.resize(size);
+    for (std::size_t k = 0; k < size; ++k) {
+        pixels[k] = std::atomic_ref<unsigned char>(buffer[k]).load(std::memory_order_relaxed);
+    }
 }
 
 double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "math/vec3.h"
 
@@ -28,6 +29,9 @@ public:
     void resizeBuffer(int width, int height);
     // The buffer and its size; null, 0, 0 before the first resizeBuffer.
     void getBuffer(const unsigned char*& pixels, int& width, int& height) const;
+    // A copy of the buffer (empty before the first resizeBuffer) that may be taken while
+    // workers are writing it: each byte is read as workers store it, as a relaxed atomic.
+    void snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const;
 
     // Loads a scene file, reporting every failure through traceUI->alert. A file that cannot
     // be opened keeps the current scene; any other failure leaves no scene.

@@ -26,12 +26,11 @@ void TraceGLWindow::resizeWindow(int width, int height) {
 }
 
 bool TraceGLWindow::saveImage(const std::string& path, const std::string& extension, int quality) {
-    const unsigned char* pixels;
-    rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
-    if (!pixels) {
+    rayTracer->snapshotBuffer(drawnPixels, bufferWidth, bufferHeight);
+    if (drawnPixels.empty()) {
         return true;  // nothing rendered yet: nothing to write
     }
-    return writeImage(path, pixels, bufferWidth, bufferHeight, extension, quality);
+    return writeImage(path, drawnPixels.data(), bufferWidth, bufferHeight, extension, quality);
 }
 
 void TraceGLWindow::draw() {
@@ -45,17 +44,17 @@ void TraceGLWindow::draw() {
     }
     glClear(GL_COLOR_BUFFER_BIT);
 
-    const unsigned char* pixels = nullptr;
+    drawnPixels.clear();
     if (rayTracer) {
-        rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
+        rayTracer->snapshotBuffer(drawnPixels, bufferWidth, bufferHeight);
     }
-    if (pixels) {
+    if (!drawnPixels.empty()) {
         // Rows are stored bottom first, which is the order glDrawPixels fills upwards in.
         glRasterPos2i(0, 0);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, bufferWidth);
         glDrawBuffer(GL_BACK);
-        glDrawPixels(bufferWidth, bufferHeight, GL_RGB, GL_UNSIGNED_BYTE, pixels);
+        glDrawPixels(bufferWidth, bufferHeight, GL_RGB, GL_UNSIGNED_BYTE, drawnPixels.data());
     }
     glFlush();
 }

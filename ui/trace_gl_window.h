@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <FL/Fl_Gl_Window.H>
 
@@ -38,6 +39,7 @@ public:
 private:
     RayTracer* rayTracer = nullptr;          // not owned
     DebuggingWindow* debugWindow = nullptr;  // not owned
-    int bufferWidth = 0;                     // from the last getBuffer
+    std::vector<unsigned char> drawnPixels;  // the buffer as last drawn or saved
+    int bufferWidth = 0;                     // size of the buffer when last looked at
     int bufferHeight = 0;
 };

@@ -206,6 +206,12 @@ TEST(HostileInput, Table) {
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+#if defined(__SANITIZE_THREAD__)
+        // ThreadSanitizer cannot map this many threads: a limit of the tool, not the program.
+        if (std::string(c.name) == "10,000 threads") {
+            continue;
+        }
+#endif
         TempDir dir;
         dir.write("in.ray", c.scene);
         const std::string png = hugePngHeader();
