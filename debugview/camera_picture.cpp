@@ -35,7 +35,7 @@ void loadImage(const unsigned char* pixels, int width, int height) {
 void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
     const Camera& camera = tracer.getScene()->camera;
 
-    // Step 1: the image, and a texture name for it.
+    // The image, and a texture name for it.
     glDisable(GL_LIGHTING);
     // A copy, as workers may be writing the buffer; kept to reuse its memory (one UI thread).
     static std::vector<unsigned char> pixels;
@@ -45,7 +45,7 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
         glGenTextures(1, &imageTexture);
     }
 
-    // Step 2: take the image again when it changed and the buffer has its final size.
+    // Take the image again when it changed and the buffer has its final size.
     // Workers may set the flag again at any moment: it is read once here.
     bool stale = view.imageStale;
     if (stale && tracer.bufferReady && !pixels.empty() && width > 0 && height > 0) {
@@ -54,7 +54,7 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
         stale = false;
     }
 
-    // Steps 3-4: the pyramid from the eye to the rectangle's corners.
+    // The pyramid from the eye to the rectangle's corners.
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glShadeModel(GL_FLAT);
     glPushMatrix();
@@ -70,7 +70,7 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
     }
     glEnd();
 
-    // Steps 5-7: the translucent picture, or translucent black when there is none yet.
+    // The translucent picture, or translucent black when there is none yet.
     translate(camera.look);
     if (stale) {
         glColor4f(0.0f, 0.0f, 0.0f, 0.7f);
@@ -94,7 +94,7 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
 
-    // Step 8: a white frame 1 % outside the rectangle.
+    // A white frame 1 % outside the rectangle.
     const Vec3 a = camera.u * 0.51;
     const Vec3 b = camera.v * 0.51;
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);

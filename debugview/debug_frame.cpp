@@ -23,7 +23,7 @@ Mat4 alignmentMatrix(const Camera& camera) {
 
 void drawDebugFrame(DebugViewSettings& view, OrbitCamera& orbit, const RayTracer* tracer,
                     int pixelWidth, int pixelHeight, bool freshContext) {
-    // Step 1: state every frame relies on.
+    // State every frame relies on.
     if (freshContext) {
         glShadeModel(GL_SMOOTH);
         glEnable(GL_DEPTH_TEST);
@@ -33,7 +33,7 @@ void drawDebugFrame(DebugViewSettings& view, OrbitCamera& orbit, const RayTracer
         glEnable(GL_NORMALIZE);
     }
 
-    // Step 2: a 30 degree perspective mirrored left to right; the background stays black.
+    // A 30 degree perspective mirrored left to right; the background stays black.
     glViewport(0, 0, pixelWidth, pixelHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -42,7 +42,7 @@ void drawDebugFrame(DebugViewSettings& view, OrbitCamera& orbit, const RayTracer
     glLoadIdentity();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Steps 3-4: the orbit view, then the scene camera's frame.
+    // The orbit view, then the scene camera's frame.
     orbit.applyView();
     const Scene* scene = tracer ? tracer->getScene() : nullptr;
     if (scene) {
@@ -50,7 +50,7 @@ void drawDebugFrame(DebugViewSettings& view, OrbitCamera& orbit, const RayTracer
         glMultMatrixd(columns.m);
     }
 
-    // Steps 5-10: the layers.
+    // The layers.
     if (view.showAxes) {
         drawAxes();
     }

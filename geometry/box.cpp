@@ -6,7 +6,7 @@ bool Box::intersectLocal(const Ray& ray, Intersection& isect) const {
     const Vec3& o = ray.origin;
     const Vec3& d = ray.direction;
 
-    // Step 1-2: test every face; the smallest accepted t wins, the earlier face on a tie.
+    // Test every face; the smallest accepted t wins, the earlier face on a tie.
     double best = 1e100;
     int bestFace = -1;
     for (int f = 0; f < 6; ++f) {
@@ -35,12 +35,11 @@ bool Box::intersectLocal(const Ray& ray, Intersection& isect) const {
         }
     }
 
-    // Step 3.
     if (bestFace < 0) {
         return false;
     }
 
-    // Step 4-5: the outward face normal, not turned toward the ray.
+    // The outward face normal, not turned toward the ray.
     const int a = bestFace % 3;
     const bool positive = bestFace >= 3;
     isect.object = this;
@@ -50,7 +49,7 @@ bool Box::intersectLocal(const Ray& ray, Intersection& isect) const {
     normal[a] = positive ? 1.0 : -1.0;
     isect.normal = normal;
 
-    // Step 6: u runs the other way on the negative faces.
+    // U runs the other way on the negative faces.
     const int lo = std::min((a + 1) % 3, (a + 2) % 3);
     const int hi = std::max((a + 1) % 3, (a + 2) % 3);
     isect.u = positive ? 0.5 + p[lo] : 0.5 - p[lo];

@@ -12,7 +12,6 @@ constexpr double MinSlope = 0.001;
 
 Cone::Cone(Scene* s, std::unique_ptr<Material> m, double h, double rb, double rt, bool isCapped)
     : MaterialSceneObject(s, std::move(m)), capped(isCapped), height(h) {
-    // Step 2.
     bottomRadius = std::fabs(rb);
     topRadius = std::fabs(rt);
     if (bottomRadius < MinRadius) {
@@ -22,13 +21,13 @@ Cone::Cone(Scene* s, std::unique_ptr<Material> m, double h, double rb, double rt
         topRadius = MinRadius;
     }
 
-    // Step 3: always the positive minimum, whatever the sign of the computed slope.
+    // Always the positive minimum, whatever the sign of the computed slope.
     slope = (topRadius - bottomRadius) / height;
     if (std::fabs(slope) < MinSlope) {
         slope = MinSlope;
     }
 
-    // Step 4: for a narrowing cone the apex lies above the top, measured from the top disc.
+    // For a narrowing cone the apex lies above the top, measured from the top disc.
     if (slope > 0.0) {
         apexOffset = bottomRadius / slope;
     } else {
@@ -36,7 +35,6 @@ Cone::Cone(Scene* s, std::unique_ptr<Material> m, double h, double rb, double rt
         apexOffset -= height;
     }
 
-    // Step 5.
     slopeSquared = slope * slope;
 }
 
@@ -54,7 +52,7 @@ bool Cone::intersectLocal(const Ray& ray, Intersection& isect) const {
     double tCur = -1.0;  // nothing yet
     Vec3 n;
 
-    // Steps 1-7: the side. A ray parallel to a generator line (a = 0) or one whose quadratic
+    // The side. A ray parallel to a generator line (a = 0) or one whose quadratic
     // has no real root misses the side only: the end discs are still tested below, so that
     // rounding (a ray down the axis gives disc = 0, often computed slightly negative) cannot
     // hide a disc the ray plainly crosses.
@@ -85,7 +83,7 @@ bool Cone::intersectLocal(const Ray& ray, Intersection& isect) const {
         }
     }
 
-    // Step 8-9: the discs, with their outward normals. With d.z = 0 the distances are not
+    // The discs, with their outward normals. With d.z = 0 the distances are not
     // finite and fail every test.
     const double tBottom = -o.z / d.z;
     const double tTop = (height - o.z) / d.z;
@@ -104,7 +102,6 @@ bool Cone::intersectLocal(const Ray& ray, Intersection& isect) const {
         }
     }
 
-    // Step 10-11.
     if (tCur <= HitEpsilon) {
         return false;
     }

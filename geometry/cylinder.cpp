@@ -21,7 +21,7 @@ bool Cylinder::intersectBody(const Ray& ray, Intersection& isect) const {
     const Vec3& o = ray.origin;
     const Vec3& d = ray.direction;
 
-    // Step 1-2: the infinite cylinder x^2 + y^2 = 1; a ray along the axis never meets it.
+    // The infinite cylinder x^2 + y^2 = 1; a ray along the axis never meets it.
     const double a = d.x * d.x + d.y * d.y;
     const double b = 2.0 * (o.x * d.x + o.y * d.y);
     const double c = o.x * o.x + o.y * o.y - 1.0;
@@ -33,14 +33,13 @@ bool Cylinder::intersectBody(const Ray& ray, Intersection& isect) const {
         return false;
     }
 
-    // Step 3.
     const double s = std::sqrt(disc);
     const double tFar = (-b + s) / (2.0 * a);
     if (tFar <= HitEpsilon) {
         return false;
     }
 
-    // Step 4: the near root, if in front and within the height; its normal is never reversed.
+    // The near root, if in front and within the height; its normal is never reversed.
     const double tNear = (-b - s) / (2.0 * a);
     if (tNear > HitEpsilon) {
         const Vec3 p = ray.at(tNear);
@@ -51,7 +50,7 @@ bool Cylinder::intersectBody(const Ray& ray, Intersection& isect) const {
         }
     }
 
-    // Step 5-6: the far root; an open tube shows its inside wall toward the ray.
+    // The far root; an open tube shows its inside wall toward the ray.
     const Vec3 p = ray.at(tFar);
     if (!(p.z >= 0.0 && p.z <= 1.0)) {
         return false;
@@ -69,24 +68,23 @@ bool Cylinder::intersectCaps(const Ray& ray, Intersection& isect) const {
     const Vec3& o = ray.origin;
     const Vec3& d = ray.direction;
 
-    // Step 1.
     if (!capped || d.z == 0.0) {
         return false;
     }
 
-    // Step 2: the disc met first and the one met second.
+    // The disc met first and the one met second.
     const bool upward = d.z > 0.0;
     const double tBottom = -o.z / d.z;
     const double tTop = (1.0 - o.z) / d.z;
     const double tNear = upward ? tBottom : tTop;
     const double tFar = upward ? tTop : tBottom;
 
-    // Step 3. Discs accept a distance of exactly HitEpsilon.
+    // Discs accept a distance of exactly HitEpsilon.
     if (tFar < HitEpsilon) {
         return false;
     }
 
-    // Step 4: the near disc, normal facing the ray.
+    // The near disc, normal facing the ray.
     if (tNear >= HitEpsilon) {
         const Vec3 p = ray.at(tNear);
         if (p.x * p.x + p.y * p.y <= 1.0) {
@@ -96,7 +94,7 @@ bool Cylinder::intersectCaps(const Ray& ray, Intersection& isect) const {
         }
     }
 
-    // Step 5-6: the far disc, with its outward normal.
+    // The far disc, with its outward normal.
     const Vec3 p = ray.at(tFar);
     if (!(p.x * p.x + p.y * p.y <= 1.0)) {
         return false;

@@ -65,11 +65,11 @@ void* TrimeshFace::operator new(std::size_t size, ObjectArena& arena) {
 }
 
 void Trimesh::generateNormals() {
-    // Step 1: one slot per point; entries read from the file keep their values.
+    // One slot per point; entries read from the file keep their values.
     normals.resize(points.size());
     std::vector<int> count(points.size(), 0);
 
-    // Step 2: add each face's unit normal to its three corners. A zero-area face has no
+    // Add each face's unit normal to its three corners. A zero-area face has no
     // normal and is skipped, so it contributes neither a NaN nor a count.
     for (const TrimeshFace* face : faces) {
         const int i0 = face->indices[0], i1 = face->indices[1], i2 = face->indices[2];
@@ -84,7 +84,7 @@ void Trimesh::generateNormals() {
         }
     }
 
-    // Step 3: average; not normalised again, and unused points keep their entry.
+    // Average; not normalised again, and unused points keep their entry.
     for (std::size_t i = 0; i < normals.size(); ++i) {
         if (count[i] > 0) {
             normals[i] = normals[i] / count[i];
@@ -119,32 +119,32 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
     const Vec3& v1 = mesh->points[indices[1]];
     const Vec3& v2 = mesh->points[indices[2]];
 
-    // Step 1: edges from V0 and the origin relative to V0.
+    // Edges from V0 and the origin relative to V0.
     const Vec3 e1 = v1 - v0;
     const Vec3 e2 = v2 - v0;
     const Vec3 w = origin - v0;
 
-    // Step 2: a degenerate triangle has no plane.
+    // A degenerate triangle has no plane.
     const Vec3 n = cross(e1, e2);
     if (n == Vec3(0, 0, 0)) {
         return false;
     }
 
-    // Step 3: a ray (nearly) parallel to the plane misses.
+    // A ray (nearly) parallel to the plane misses.
     const Vec3 s = normalize(n);
     const double den = dot(direction, s);
     if (std::abs(den) < HitEpsilon) {
         return false;
     }
 
-    // Step 4: distance to the plane.
+    // Distance to the plane.
     // Written so that a NaN distance (from non-finite vertex data) is a miss too.
     const double t = -dot(w, s) / den;
     if (!(t >= HitEpsilon)) {
         return false;
     }
 
-    // Step 5: project along the normal's largest component; the first of equals wins.
+    // Project along the normal's largest component; the first of equals wins.
     double best = 1.1754943508222875e-38;
     int k = -1;
     for (int axis = 0; axis < 3; ++axis) {
@@ -158,7 +158,7 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
         return false;
     }
 
-    // Steps 6-8: barycentric weights of V0, V1, V2; edges and corners are inside.
+    // Barycentric weights of V0, V1, V2; edges and corners are inside.
     const Vec3 p = direction * t + w;
     const double beta = cross(p, e2)[k] / n[k];
     const double gamma = cross(e1, p)[k] / n[k];
@@ -167,10 +167,9 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
         return false;
     }
 
-    // Step 9.
     isect.t = t;
 
-    // Step 10: interpolated vertex normals, or the winding's normal; never turned to the ray.
+    // Interpolated vertex normals, or the winding's normal; never turned to the ray.
     const std::vector<Vec3>& normals = mesh->normals;
     if (!normals.empty()) {
         isect.normal = normalize(gamma * normals[indices[2]] +
@@ -179,10 +178,9 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
         isect.normal = s;
     }
 
-    // Step 11.
     isect.object = this;
 
-    // Step 12: blend the corner materials' constants into the record's own material.
+    // Blend the corner materials' constants into the record's own material.
     const auto& materials = mesh->materials;
     if (!materials.empty()) {
         Material blended;
@@ -201,6 +199,5 @@ bool TrimeshFace::intersectLocal(const Ray& ray, Intersection& isect) const {
         isect.setMaterial(blended);
     }
 
-    // Step 13.
     return true;
 }

@@ -26,7 +26,7 @@ bool SceneObject::intersect(const Ray& ray, Intersection& isect) const {
 }
 
 ObjectRay SceneObject::toObjectSpace(const Transform& node, const Ray& ray) {
-    // Step 1: take the ray into object space and re-normalise its direction.
+    // Take the ray into object space and re-normalise its direction.
     const Vec3 localOrigin = transformPoint(node.inverse, ray.origin);
     const Vec3 localEnd = transformPoint(node.inverse, ray.origin + ray.direction);
     Vec3 localDirection = localEnd - localOrigin;
@@ -36,12 +36,12 @@ ObjectRay SceneObject::toObjectSpace(const Transform& node, const Ray& ray) {
 }
 
 bool SceneObject::intersectObjectRay(const ObjectRay& local, Intersection& isect) const {
-    // Steps 2-3: the object-space test.
+    // The object-space test.
     if (!intersectLocal(local.ray, isect)) {
         return false;
     }
 
-    // Step 4: bring the normal and the distance back to world space.
+    // Bring the normal and the distance back to world space.
     isect.normal = normalize(transform->normalMatrix * isect.normal);
     isect.t /= local.length;
     return true;

@@ -76,7 +76,7 @@ void RayTracer::tracePixel(int i, int j) {
         colour = trace(x, y);  // the pixel's lower-left corner, not its centre
     } else {
         prepareCorners();
-        // Step 1: the corners this pixel is responsible for, in this order. The others belong
+        // The corners this pixel is responsible for, in this order. The others belong
         // to pixels (i - 1, j - 1), (i, j - 1) and (i - 1, j).
         Vec3 bottomLeft, bottomRight, topLeft;
         if (i == 0 && j == 0) {
@@ -98,7 +98,7 @@ void RayTracer::tracePixel(int i, int j) {
         if (i != 0) {
             topLeft = neighbourCorner(i, j + 1);
         }
-        // Step 2: refine the pixel square.
+        // Refine the pixel square.
         colour = subdivide(x, y, dx, dy, 1, bottomLeft, bottomRight, topRight, topLeft);
     }
 
