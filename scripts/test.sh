@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, end-to-end and window tests
 # (which start their own X server), then the unit and end-to-end tests again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and the threaded renders under ThreadSanitizer.
+# AddressSanitizer + UndefinedBehaviorSanitizer, and every test that starts threads (label
+# "threads", window tests included) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -16,4 +17,6 @@ bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF
 
 echo "== ThreadSanitizer"
 bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF
-(cd build-tsan && ctest --output-on-failure -j "$jobs" -R 'Threaded|ThreadCount')
+# Suppressions cover only system libraries built without ThreadSanitizer (see the file).
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp"
+(cd build-tsan && ctest --output-on-failure -j "$jobs" -L threads --no-tests=error)
