@@ -1,5 +1,7 @@
 #include "ui/command_line_ui.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <chrono>
 #include <climits>
@@ -14,6 +16,8 @@
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
 #include "ui/integer_text.h"
+#include "ui/progress_line.h"
+#include "ui/window_titles.h"
 
 namespace {
 
@@ -143,6 +147,18 @@ void CommandLineUI::printUsage() const {
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
 
+// A terminal sees one progress line, redrawn at most ten times a second and erased at the end.
+void CommandLineUI::showProgressUntilDone(Render& run,
+                                          std::chrono::steady_clock::time_point start) {
+    constexpr int RedrawMilliseconds = 100;
+    while (!run.wait(RedrawMilliseconds)) {
+        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+        std::cerr << progressLine(renderProgressPercent(nextRow, renderHeight), elapsed.count())
+                  << std::flush;
+    }
+    std::cerr << ErasedLine << std::flush;
+}
+
 int CommandLineUI::run() {
     if (depth > MaxRecursionDepth) {
         alert("Recursion level " + std::to_string(depth) + " is too deep: at most " +
@@ -188,7 +204,12 @@ int CommandLineUI::run() {
 
     // Render; the time covers only the workers.
     const auto start = std::chrono::steady_clock::now();
-    Render(*this, commandLineWorker, threadCount).wait();
+    {
+        Render run(*this, commandLineWorker, threadCount);
+        if (::isatty(STDERR_FILENO)) {
+            showProgressUntilDone(run, start);
+        }
+    }
     const auto end = std::chrono::steady_clock::now();
 
     const unsigned char* pixels;

@@ -26,6 +26,8 @@ constexpr int DefaultThreadCount = 4;
 constexpr int RenderTickMilliseconds = 500;
 // How long stopAndWait waits for the stopping workers between two looks at the events.
 constexpr int StopWaitSliceMilliseconds = 10;
+// How often a watched scene file is looked at.
+constexpr double WatchSeconds = 0.5;
 
 GraphicalUI* self(void* ui) { return static_cast<GraphicalUI*>(ui); }
 
@@ -82,13 +84,16 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
 
     menuItems[0] = menuItem("&File", 0, nullptr, nullptr, FL_SUBMENU);
     menuItems[1] = menuItem("&Load Scene...", FL_ALT + 'l', onLoadScene, this, 0);
-    menuItems[2] = menuItem("&Save Image...", FL_ALT + 's', onSaveImage, this, 0);
-    menuItems[3] = menuItem("&Exit", FL_ALT + 'e', onExit, this, 0);
-    menuItems[4] = Fl_Menu_Item{};
-    menuItems[5] = menuItem("&Help", 0, nullptr, nullptr, FL_SUBMENU);
-    menuItems[6] = menuItem("&About", FL_ALT + 'a', onAbout, this, 0);
-    menuItems[7] = Fl_Menu_Item{};
-    menuItems[8] = Fl_Menu_Item{};
+    menuItems[2] = menuItem("&Reload Scene", FL_ALT + 'r', onReloadScene, this, 0);
+    menuItems[3] = menuItem("&Save Image...", FL_ALT + 's', onSaveImage, this, 0);
+    menuItems[WatchMenuItem] =
+        menuItem("&Watch Scene File", FL_ALT + 'w', onWatchScene, this, FL_MENU_TOGGLE);
+    menuItems[5] = menuItem("&Exit", FL_ALT + 'e', onExit, this, 0);
+    menuItems[6] = Fl_Menu_Item{};
+    menuItems[7] = menuItem("&Help", 0, nullptr, nullptr, FL_SUBMENU);
+    menuItems[8] = menuItem("&About", FL_ALT + 'a', onAbout, this, 0);
+    menuItems[9] = Fl_Menu_Item{};
+    menuItems[10] = Fl_Menu_Item{};
     menuBar = new Fl_Menu_Bar(0, 0, 320, 25);
     menuBar->user_data(this);
     menuBar->menu(menuItems);
@@ -101,6 +106,11 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     bspButton = makeCheckButton(255, "BSP Acceleration Enabled", useBsp, onBsp, this);
     renderButton = makeButton(27, "&Render", onRender, this);
     stopButton = makeButton(55, "&Stop", onStop, this);
+    // The buttons answer their letter alone. Left to their labels they would also take Alt
+    // with it, and as they come after the menu bar they are asked first: Alt+R and Alt+S
+    // would never reach Reload Scene and Save Image.
+    renderButton->shortcut('r');
+    stopButton->shortcut('s');
     mainWindow->end();
 
     // The image window, shown by the first render, and the hidden debugging window.
@@ -153,12 +163,68 @@ void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
     }
 }
 
-void GraphicalUI::loadSceneFile(const std::string& path) {
+bool GraphicalUI::loadSceneFile(const std::string& path) {
     stopAndWait();  // no worker may use the scene about to be replaced
+    scenePath = path;
+    if (watching) {
+        sceneWatch.watch(path);  // changes count from the state about to be read
+    }
     const bool loaded = rayTracer->loadScene(path);
     mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
     debugWindow->imageStale = true;
     debugWindow->redrawView();
+    return loaded;
+}
+
+void GraphicalUI::onReloadScene(Fl_Widget*, void* ui) {
+    GraphicalUI* gui = self(ui);
+    if (!gui->scenePath.empty()) {
+        gui->loadSceneFile(gui->scenePath);
+    }
+}
+
+// The menu has already toggled the item's mark.
+void GraphicalUI::onWatchScene(Fl_Widget*, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->setWatching(gui->menuItems[WatchMenuItem].value() != 0);
+}
+
+void GraphicalUI::setWatching(bool on) {
+    watching = on;
+    Fl::remove_timeout(onWatchTick, this);
+    if (on) {
+        sceneWatch.watch(scenePath);
+        Fl::add_timeout(WatchSeconds, onWatchTick, this);
+    }
+}
+
+void GraphicalUI::onWatchTick(void* ui) {
+    Fl::repeat_timeout(WatchSeconds, onWatchTick, ui);
+    self(ui)->watchTick();
+}
+
+// Runs from the event loop, possibly nested inside a render's loop or an alert's.
+void GraphicalUI::watchTick() {
+    if (scenePath.empty()) {
+        return;
+    }
+    if (renderBusy) {
+        // A render is running (this tick is nested inside it): stop it; the change is taken
+        // at a later tick, once the render's loop has returned.
+        if (sceneWatch.differs()) {
+            stopAndWait();
+        }
+        return;
+    }
+    if (watchBusy || sceneWatch.check() != FileWatch::Change::Settled) {
+        return;
+    }
+    // A failed load alerts once (through Load Scene); only the next change is tried again.
+    watchBusy = true;
+    if (loadSceneFile(scenePath)) {
+        render();
+    }
+    watchBusy = false;
 }
 
 void GraphicalUI::onSaveImage(Fl_Widget*, void* ui) {

@@ -6,6 +6,7 @@
 #include <FL/Fl_Menu_Item.H>
 
 #include "tracer/trace_ui.h"
+#include "ui/file_watch.h"
 
 class DebuggingWindow;
 class Fl_Button;
@@ -39,8 +40,9 @@ public:
     void setRayTracer(RayTracer* tracer) override;
 
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
-    // for saving, the filter index) has been chosen.
-    void loadSceneFile(const std::string& path);
+    // for saving, the filter index) has been chosen. Loading makes the path the current scene
+    // file (for Reload Scene and Watch Scene File) whatever the result, which it returns.
+    bool loadSceneFile(const std::string& path);
     void saveImageFile(const std::string& path, int filterIndex);
 
     // Asks the running render to stop and returns once its workers have all ended, handling
@@ -68,6 +70,9 @@ public:
 
 private:
     static void onLoadScene(Fl_Widget*, void* ui);
+    static void onReloadScene(Fl_Widget*, void* ui);
+    static void onWatchScene(Fl_Widget*, void* ui);
+    static void onWatchTick(void* ui);
     static void onSaveImage(Fl_Widget*, void* ui);
     static void onExit(Fl_Widget*, void* ui);
     static void onAbout(Fl_Widget*, void* ui);
@@ -82,10 +87,19 @@ private:
 
     void render();
     void refreshWhileRendering();
+    // Watch Scene File: while on, the current scene file is checked twice a second; a change
+    // that has settled is loaded and, when it loads, rendered. A running render is stopped.
+    void setWatching(bool on);
+    void watchTick();
     // The chooser's path, or an empty string when the user cancelled or the dialog failed.
     std::string choosePath(int type, const char* filter, const char* title);
 
-    Fl_Menu_Item menuItems[9];
+    static constexpr int WatchMenuItem = 4;  // index of File > Watch Scene File
+    Fl_Menu_Item menuItems[11];
+    std::string scenePath;  // the scene file last loaded (or tried), empty before any
+    bool watching = false;
+    FileWatch sceneWatch;
+    bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)
     Render* activeRender = nullptr;  // the running render's workers, for stopAndWait

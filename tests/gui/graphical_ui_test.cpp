@@ -856,4 +856,168 @@ TEST_F(GraphicalUITest, StopDuringSetUpStopsThatRenderOnly) {
     EXPECT_EQ(differingPixels(screenshot("rendered_after_stop.png"), pixels), 0);
 }
 
+// ---- The authoring loop: Reload Scene and Watch Scene File ----
+
+// A scene every pixel of which is one colour: a square filling the view, lit by ambient light
+// alone. Level 0.2 shows as byte 51, 0.6 as 153.
+std::string flatScene(const std::string& colour) {
+    return "QOV-raytracer 1.1\n"
+           "camera { position = (0, 0, 2); look_at = (0, 0, 0); updir = (0, 1, 0); fov = 45; "
+           "aspectratio = 1; }\n"
+           "ambient_light { color = (1, 1, 1); }\n"
+           "scale(40, square { material = { ambient = (" +
+           colour + "); } })\n";
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+class AuthoringLoopTest : public GraphicalUITest {
+protected:
+    // The ambient colour of the loaded flat scene's square; black without a scene.
+    static Vec3 squareAmbient() {
+        const Scene* scene = tracer->getScene();
+        if (!scene || scene->objects.size() != 1) {
+            return {};
+        }
+        return scene->objects[0]->getMaterial()->ambient.value;
+    }
+
+    // The tracer's buffer holds a finished picture of one colour.
+    static bool bufferIsFlat(unsigned char r, unsigned char g, unsigned char b) {
+        if (ui->isRendering()) {
+            return false;
+        }
+        const unsigned char* pixels;
+        int width, height;
+        tracer->getBuffer(pixels, width, height);
+        if (!pixels || width * height == 0) {
+            return false;
+        }
+        for (int k = 0; k < width * height; ++k) {
+            if (pixels[3 * k] != r || pixels[3 * k + 1] != g || pixels[3 * k + 2] != b) {
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+TEST_F(AuthoringLoopTest, FileMenuOffersReloadAndWatchBetweenTheOthers) {
+    struct Item {
+        const char* path;
+        int shortcut;
+    } items[] = {
+        {"&File/&Load Scene...", FL_ALT + 'l'}, {"&File/&Reload Scene", FL_ALT + 'r'},
+        {"&File/&Save Image...", FL_ALT + 's'}, {"&File/&Watch Scene File", FL_ALT + 'w'},
+        {"&File/&Exit", FL_ALT + 'e'},
+    };
+    int previous = -1;
+    for (const Item& item : items) {
+        SCOPED_TRACE(item.path);
+        const int index = ui->menuBar->find_index(item.path);
+        ASSERT_GT(index, previous);
+        previous = index;
+        EXPECT_EQ(ui->menuBar->menu()[index].shortcut(), item.shortcut);
+    }
+    const Fl_Menu_Item* watch = ui->menuBar->find_item("&File/&Watch Scene File");
+    EXPECT_TRUE(watch->checkbox());
+    EXPECT_FALSE(watch->value());  // off at start
+}
+
+TEST_F(AuthoringLoopTest, ReloadReadsTheEditedFileWithoutTheChooser) {
+    const std::string path = outputPath("reloaded.ray");
+    writeText(path, flatScene("0.2, 0.2, 0.2"));
+    ui->loadSceneFile(path);
+    set(ui->sizeSlider, 64);
+    set(ui->antialiasButton, false);
+    render();
+    EXPECT_TRUE(bufferIsFlat(51, 51, 51));
+
+    // From the menu: Render then shows the edited scene.
+    writeText(path, flatScene("0.6, 0.2, 0.2"));
+    chooseMenu("&File/&Reload Scene");
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <reloaded.ray>");
+    render();
+    EXPECT_TRUE(bufferIsFlat(153, 51, 51));
+
+    // With the keyboard: Alt+R on the control window.
+    writeText(path, flatScene("0.2, 0.6, 0.2"));
+    // No window manager: the pointer gives the control window the keyboard focus.
+    // (The server takes the pointer's move before the key, so the key goes to that window.)
+    ASSERT_EQ(runCommand("xdotool mousemove --window " + xWindowId(ui->mainWindow.get()) +
+                         " 175 150 key alt+r"),
+              0);
+    ASSERT_TRUE(waitFor([] { return squareAmbient() == Vec3(0.2, 0.6, 0.2); }, 10));
+    EXPECT_FALSE(ui->imageWindow->shown() && ui->isRendering());
+    // The Render button keeps its letter, without Alt.
+    ui->imageWindow->hide();
+    ASSERT_EQ(runCommand("xdotool mousemove --window " + xWindowId(ui->mainWindow.get()) +
+                         " 176 150 key r"),
+              0);
+    EXPECT_TRUE(waitFor([] { return bufferIsFlat(51, 153, 51); }, 10));
+}
+
+TEST_F(AuthoringLoopTest, WatchRendersEachSettledEditWithoutInput) {
+    const std::string path = outputPath("watched.ray");
+    writeText(path, flatScene("0.2, 0.2, 0.2"));
+    ui->loadSceneFile(path);
+    set(ui->sizeSlider, 64);
+    set(ui->antialiasButton, false);
+    render();
+    ModalCloser closer;
+    const Fl_Menu_Item* watch = ui->menuBar->find_item("&File/&Watch Scene File");
+    ui->menuBar->picked(watch);
+    ASSERT_TRUE(watch->value());
+
+    // No edit: nothing is loaded or rendered again (either would mark the debugging view's
+    // copy of the image stale).
+    ui->debugWindow->imageStale = false;
+    EXPECT_FALSE(waitFor([] { return ui->debugWindow->imageStale.load(); }, 2));
+
+    // An edit is loaded and rendered by itself.
+    writeText(path, flatScene("0.2, 0.2, 0.6"));
+    EXPECT_TRUE(waitFor([] { return bufferIsFlat(51, 51, 153); }, 10));
+
+    // An edit that breaks the file alerts once, however long it stays broken.
+    writeText(path, "QOV-raytracer 1.1\nsphere {\n");
+    EXPECT_TRUE(waitFor([&] { return closer.closed.size() == 1; }, 10));
+    EXPECT_FALSE(waitFor([&] { return closer.closed.size() > 1; }, 2));
+    EXPECT_FALSE(tracer->hasScene());
+
+    // Fixing it renders again.
+    writeText(path, flatScene("0.6, 0.6, 0.2"));
+    EXPECT_TRUE(waitFor([] { return bufferIsFlat(153, 153, 51); }, 10));
+    EXPECT_EQ(closer.closed.size(), 1u);
+
+    ui->menuBar->picked(watch);  // off again for the tests that follow
+    EXPECT_FALSE(watch->value());
+}
+
+TEST_F(AuthoringLoopTest, WatchStopsARunningRenderForAnEdit) {
+    const std::string path = outputPath("watched_heavy.ray");
+    std::filesystem::copy_file(dataPath("heavy_scene.ray"), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    loadSlowRender(400, 1);
+    ui->loadSceneFile(path);
+    const Fl_Menu_Item* watch = ui->menuBar->find_item("&File/&Watch Scene File");
+    ui->menuBar->picked(watch);
+
+    // During a slow render, the file becomes a flat scene: the render stops part way, and the
+    // edit is rendered once that render's loop has returned.
+    DuringRender edit(ui, [&] { writeText(path, flatScene("0.2, 0.6, 0.6")); });
+    press(ui->renderButton);
+    EXPECT_TRUE(edit.ran);
+    EXPECT_GT(blackPixels(buffer()), 0);
+    set(ui->sizeSlider, 64);
+    set(ui->depthSlider, 0);
+    set(ui->antialiasButton, false);
+    set(ui->bspButton, true);
+    EXPECT_TRUE(waitFor([] { return bufferIsFlat(51, 153, 153); }, 20));
+
+    ui->menuBar->picked(watch);
+    EXPECT_FALSE(watch->value());
+}
+
 }  // namespace
