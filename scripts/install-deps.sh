@@ -16,6 +16,8 @@ packages=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick libgtk2.0-0
     # fuzzing and sanitizers with clang
     clang libclang-rt-14-dev
+    # the Debian package (dependencies read off the program) and its checks
+    dpkg-dev file desktop-file-utils groff-base
 )
 
 missing=()

@@ -11,6 +11,9 @@ jobs=$(nproc)
 bash scripts/build.sh build
 (cd build && ctest --output-on-failure -j "$jobs")
 
+echo "== Install and package"
+bash scripts/check-install.sh build
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF
 (cd build-asan && ctest --output-on-failure -j "$jobs" -LE gui)

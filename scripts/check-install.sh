@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Checks the install rules and the Debian package of a build folder (default build): installs
+# into a temporary DESTDIR, renders an example scene copied from the installed share folder
+# with the installed program, validates the desktop entry and the manual page, then builds the
+# package and checks what it holds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+fail() {
+    echo "check-install: $*" >&2
+    exit 1
+}
+
+echo "-- install into a temporary DESTDIR"
+DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
+root=$work/root/usr
+for f in bin/ray share/man/man1/ray.1.gz share/applications/ray-tracer.desktop \
+    share/icons/hicolor/scalable/apps/ray-tracer.svg share/icons/hicolor/48x48/apps/ray-tracer.png \
+    share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png; do
+    [ -f "$root/$f" ] || fail "not installed: /usr/$f"
+done
+[ ! -e "$root/share/ray-tracer/scenes/CMakeLists.txt" ] || fail "build files among the scenes"
+
+echo "-- the installed program renders an installed example scene"
+cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
+(cd "$work/scenes" && "$root/bin/ray" -w 48 -r 2 showcase.ray out.png >"$work/render.txt") ||
+    fail "the installed program failed: $(cat "$work/render.txt")"
+[ "$(head -c 4 "$work/scenes/out.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||
+    fail "no PNG image written"
+
+echo "-- desktop entry and manual page"
+desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
+warnings=$(zcat "$root/share/man/man1/ray.1.gz" | groff -man -ww -z 2>&1)
+[ -z "$warnings" ] || fail "manual page: $warnings"
+
+echo "-- the Debian package"
+deb=$(bash scripts/package.sh "$build" | tail -1)
+contents=$(dpkg-deb -c "$deb")
+for f in ./usr/bin/ray ./usr/share/man/man1/ray.1.gz ./usr/share/applications/ray-tracer.desktop \
+    ./usr/share/icons/hicolor/256x256/apps/ray-tracer.png ./usr/share/ray-tracer/scenes/showcase.ray; do
+    grep -q " $f\$" <<<"$contents" || fail "$deb does not hold $f"
+done
+[ "$(dpkg-deb -f "$deb" Package)" = ray-tracer ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q libfltk <<<"$depends" || fail "dependencies not read off the program: $depends"
+echo "install and package checks passed ($deb)"
