@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the install rules and the Debian package of a build folder (default build): installs
 # into a temporary DESTDIR, renders an example scene copied from the installed share folder
-# with the installed program, validates the desktop entry and the manual page, then builds the
+# with the installed program, validates the desktop entry and the manual pages, then builds the
 # package and checks what it holds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,7 +17,7 @@ fail() {
 echo "-- install into a temporary DESTDIR"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
-for f in bin/ray share/man/man1/ray.1.gz share/applications/ray-tracer.desktop \
+for f in bin/ray share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz share/applications/ray-tracer.desktop \
     share/icons/hicolor/scalable/apps/ray-tracer.svg share/icons/hicolor/48x48/apps/ray-tracer.png \
     share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png; do
     [ -f "$root/$f" ] || fail "not installed: /usr/$f"
@@ -33,13 +33,16 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
 
 echo "-- desktop entry and manual page"
 desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
-warnings=$(zcat "$root/share/man/man1/ray.1.gz" | groff -man -ww -z 2>&1)
-[ -z "$warnings" ] || fail "manual page: $warnings"
+for page in man1/ray.1.gz man5/ray-scene.5.gz; do
+    warnings=$(zcat "$root/share/man/$page" | groff -man -ww -z 2>&1)
+    [ -z "$warnings" ] || fail "manual page $page: $warnings"
+done
 
 echo "-- the Debian package"
 deb=$(bash scripts/package.sh "$build" | tail -1)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/ray ./usr/share/man/man1/ray.1.gz ./usr/share/applications/ray-tracer.desktop \
+for f in ./usr/bin/ray ./usr/share/man/man1/ray.1.gz ./usr/share/man/man5/ray-scene.5.gz \
+    ./usr/share/applications/ray-tracer.desktop \
     ./usr/share/icons/hicolor/256x256/apps/ray-tracer.png ./usr/share/ray-tracer/scenes/showcase.ray; do
     grep -q " $f\$" <<<"$contents" || fail "$deb does not hold $f"
 done

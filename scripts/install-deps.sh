@@ -18,6 +18,8 @@ packages=(
     clang libclang-rt-14-dev
     # the Debian package (dependencies read off the program) and its checks
     dpkg-dev file desktop-file-utils groff-base
+    # the scene language reference (Markdown) becomes a manual page
+    go-md2man
 )
 
 missing=()
