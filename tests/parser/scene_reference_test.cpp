@@ -174,9 +174,9 @@ TEST(SceneReference, KeywordIndexIsTheTokenizersKeywordTable) {
         }
     }
     const std::string tokenSource = readFile(RAY_SOURCE_DIR "/parser/token.cpp");
-    const std::regex synonym(R"(t\.emplace\("([^"]+)") ");
-        for (auto m = std::sregex_iterator(tokenSource.begin(), tokenSource.end(), synonym);
-             m != std::sregex_iterator(); ++m) {
+    const std::regex synonym(R"re(t\.emplace\("([^"]+)")re");
+    for (auto m = std::sregex_iterator(tokenSource.begin(), tokenSource.end(), synonym);
+         m != std::sregex_iterator(); ++m) {
         keywords.insert((*m)[1]);
     }
     EXPECT_TRUE(keywords.count("polymesh") && keywords.count("colour") && keywords.count("camera"));
