@@ -17,8 +17,9 @@ fail() {
 echo "-- install into a temporary DESTDIR"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
-for f in bin/ray share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz share/applications/ray-tracer.desktop \
-    share/icons/hicolor/scalable/apps/ray-tracer.svg share/icons/hicolor/48x48/apps/ray-tracer.png \
+for f in bin/ray share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz \
+    share/applications/ray-tracer.desktop share/icons/hicolor/scalable/apps/ray-tracer.svg \
+    share/icons/hicolor/48x48/apps/ray-tracer.png \
     share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png; do
     [ -f "$root/$f" ] || fail "not installed: /usr/$f"
 done
@@ -31,7 +32,7 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
 [ "$(head -c 4 "$work/scenes/out.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||
     fail "no PNG image written"
 
-echo "-- desktop entry and manual page"
+echo "-- desktop entry and manual pages"
 desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
 for page in man1/ray.1.gz man5/ray-scene.5.gz; do
     warnings=$(zcat "$root/share/man/$page" | groff -man -ww -z 2>&1)
