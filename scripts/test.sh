@@ -15,11 +15,10 @@ echo "== Install and package"
 bash scripts/check-install.sh build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
-# Only what the stage runs: the window tests are left to the other two stages.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DRAY_SANITIZE=address \
-    -DRAY_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan -j "$jobs" --target ray ray_tests ray_view_tests ray_e2e_tests
-(cd build-asan && ctest --output-on-failure -j "$jobs" -LE gui)
+# The window tests are left to the other two stages: not even built here.
+bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF \
+    -DRAY_BUILD_GUI_TESTS=OFF
+(cd build-asan && ctest --output-on-failure -j "$jobs" --no-tests=error)
 
 echo "== ThreadSanitizer"
 bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF
