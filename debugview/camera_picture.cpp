@@ -37,21 +37,23 @@ void drawCameraPicture(DebugViewSettings& view, const RayTracer& tracer) {
 
     // The image, and a texture name for it.
     glDisable(GL_LIGHTING);
-    // A copy, as workers may be writing the buffer; kept to reuse its memory (one UI thread).
-    static std::vector<unsigned char> pixels;
-    int width = 0, height = 0;
-    tracer.snapshotBuffer(pixels, width, height);
     if (imageTexture == 0) {
         glGenTextures(1, &imageTexture);
     }
 
-    // Take the image again when it changed and the buffer has its final size.
-    // Workers may set the flag again at any moment: it is read once here.
+    // Take the image again when it changed and the buffer has its final size: a copy, as
+    // workers may be writing the buffer. Workers may set the flag again at any moment: it is
+    // read once here.
     bool stale = view.imageStale;
-    if (stale && tracer.bufferReady && !pixels.empty() && width > 0 && height > 0) {
-        view.imageStale = false;
-        loadImage(pixels.data(), width, height);
-        stale = false;
+    if (stale && tracer.bufferReady) {
+        std::vector<unsigned char> pixels;
+        int width = 0, height = 0;
+        tracer.snapshotBuffer(pixels, width, height);
+        if (!pixels.empty() && width > 0 && height > 0) {
+            view.imageStale = false;
+            loadImage(pixels.data(), width, height);
+            stale = false;
+        }
     }
 
     // The pyramid from the eye to the rectangle's corners.

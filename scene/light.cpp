@@ -75,25 +75,17 @@ Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
 }
 
 void PointLight::drawMarker() const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->drawMarker(*this);
-    }
+    withScenePainter([&](ScenePainter& painter) { painter.drawMarker(*this); });
 }
 
 void PointLight::applyToGL(unsigned int glLightId) const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->applyToGL(*this, glLightId);
-    }
+    withScenePainter([&](ScenePainter& painter) { painter.applyToGL(*this, glLightId); });
 }
 
 void DirectionalLight::drawMarker() const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->drawMarker(*this);
-    }
+    withScenePainter([&](ScenePainter& painter) { painter.drawMarker(*this); });
 }
 
 void DirectionalLight::applyToGL(unsigned int glLightId) const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->applyToGL(*this, glLightId);
-    }
+    withScenePainter([&](ScenePainter& painter) { painter.applyToGL(*this, glLightId); });
 }

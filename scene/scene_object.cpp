@@ -6,17 +6,15 @@
 void SceneElement::draw(int, bool) const {}
 
 void Geometry::draw(int detail, bool useMaterial) const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->drawGeometry(*this, detail, useMaterial);
-    }
+    withScenePainter(
+        [&](ScenePainter& painter) { painter.drawGeometry(*this, detail, useMaterial); });
 }
 
 void Geometry::drawLocal(int, bool) const {}
 
 void SceneObject::draw(int detail, bool useMaterial) const {
-    if (ScenePainter* painter = scenePainter()) {
-        painter->drawObject(*this, detail, useMaterial);
-    }
+    withScenePainter(
+        [&](ScenePainter& painter) { painter.drawObject(*this, detail, useMaterial); });
 }
 
 void Geometry::computeBounds() { bounds = transform->worldBox(computeLocalBounds()); }

@@ -26,3 +26,11 @@ public:
 // The installed painter (not owned), or null.
 ScenePainter* scenePainter();
 void installScenePainter(ScenePainter* painter);
+
+// Hands the installed painter to `paint`; nothing happens without one.
+template <class Paint>
+void withScenePainter(Paint paint) {
+    if (ScenePainter* painter = scenePainter()) {
+        paint(*painter);
+    }
+}

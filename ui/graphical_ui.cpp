@@ -164,11 +164,8 @@ void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
 }
 
 bool GraphicalUI::loadSceneFile(const std::string& path) {
-    stopAndWait();  // no worker may use the scene about to be replaced
-    scenePath = path;
-    if (watching) {
-        sceneWatch.watch(path);  // changes count from the state about to be read
-    }
+    stopAndWait();          // no worker may use the scene about to be replaced
+    sceneFile.watch(path);  // the current scene file; changes count from the state read now
     const bool loaded = rayTracer->loadScene(path);
     mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
     debugWindow->imageStale = true;
@@ -178,8 +175,9 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
 
 void GraphicalUI::onReloadScene(Fl_Widget*, void* ui) {
     GraphicalUI* gui = self(ui);
-    if (!gui->scenePath.empty()) {
-        gui->loadSceneFile(gui->scenePath);
+    const std::string path = gui->sceneFile.path();  // a copy: loading watches it anew
+    if (!path.empty()) {
+        gui->loadSceneFile(path);
     }
 }
 
@@ -190,10 +188,10 @@ void GraphicalUI::onWatchScene(Fl_Widget*, void* ui) {
 }
 
 void GraphicalUI::setWatching(bool on) {
-    watching = on;
     Fl::remove_timeout(onWatchTick, this);
     if (on) {
-        sceneWatch.watch(scenePath);
+        const std::string path = sceneFile.path();
+        sceneFile.watch(path);  // only changes from now on count
         Fl::add_timeout(WatchSeconds, onWatchTick, this);
     }
 }
@@ -205,23 +203,24 @@ void GraphicalUI::onWatchTick(void* ui) {
 
 // Runs from the event loop, possibly nested inside a render's loop or an alert's.
 void GraphicalUI::watchTick() {
-    if (scenePath.empty()) {
+    const std::string path = sceneFile.path();
+    if (path.empty()) {
         return;
     }
     if (renderBusy) {
         // A render is running (this tick is nested inside it): stop it; the change is taken
         // at a later tick, once the render's loop has returned.
-        if (sceneWatch.differs()) {
+        if (sceneFile.differs()) {
             stopAndWait();
         }
         return;
     }
-    if (watchBusy || sceneWatch.check() != FileWatch::Change::Settled) {
+    if (watchBusy || sceneFile.check() != FileWatch::Change::Settled) {
         return;
     }
     // A failed load alerts once (through Load Scene); only the next change is tried again.
     watchBusy = true;
-    if (loadSceneFile(scenePath)) {
+    if (loadSceneFile(path)) {
         render();
     }
     watchBusy = false;

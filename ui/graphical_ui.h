@@ -96,9 +96,9 @@ private:
 
     static constexpr int WatchMenuItem = 4;  // index of File > Watch Scene File
     Fl_Menu_Item menuItems[11];
-    std::string scenePath;  // the scene file last loaded (or tried), empty before any
-    bool watching = false;
-    FileWatch sceneWatch;
+    // The current scene file: the one last loaded or tried (none before), and its state as
+    // last read, which Watch Scene File compares with.
+    FileWatch sceneFile;
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)

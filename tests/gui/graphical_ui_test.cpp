@@ -875,6 +875,14 @@ void writeText(const std::string& path, const std::string& text) {
 
 class AuthoringLoopTest : public GraphicalUITest {
 protected:
+    // Writes a flat scene of the colour to `path`, loads it and renders it 64 pixels wide.
+    static void renderFlatScene(const std::string& path, const std::string& colour) {
+        writeText(path, flatScene(colour));
+        ui->loadSceneFile(path);
+        set(ui->sizeSlider, 64);
+        set(ui->antialiasButton, false);
+        render();
+    }
     // The ambient colour of the loaded flat scene's square; black without a scene.
     static Vec3 squareAmbient() {
         const Scene* scene = tracer->getScene();
@@ -928,11 +936,7 @@ TEST_F(AuthoringLoopTest, FileMenuOffersReloadAndWatchBetweenTheOthers) {
 
 TEST_F(AuthoringLoopTest, ReloadReadsTheEditedFileWithoutTheChooser) {
     const std::string path = outputPath("reloaded.ray");
-    writeText(path, flatScene("0.2, 0.2, 0.2"));
-    ui->loadSceneFile(path);
-    set(ui->sizeSlider, 64);
-    set(ui->antialiasButton, false);
-    render();
+    renderFlatScene(path, "0.2, 0.2, 0.2");
     EXPECT_TRUE(bufferIsFlat(51, 51, 51));
 
     // From the menu: Render then shows the edited scene.
@@ -961,11 +965,7 @@ TEST_F(AuthoringLoopTest, ReloadReadsTheEditedFileWithoutTheChooser) {
 
 TEST_F(AuthoringLoopTest, WatchRendersEachSettledEditWithoutInput) {
     const std::string path = outputPath("watched.ray");
-    writeText(path, flatScene("0.2, 0.2, 0.2"));
-    ui->loadSceneFile(path);
-    set(ui->sizeSlider, 64);
-    set(ui->antialiasButton, false);
-    render();
+    renderFlatScene(path, "0.2, 0.2, 0.2");
     ModalCloser closer;
     const Fl_Menu_Item* watch = ui->menuBar->find_item("&File/&Watch Scene File");
     ui->menuBar->picked(watch);

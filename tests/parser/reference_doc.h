@@ -2,6 +2,7 @@
 
 // Reads the scene language reference (docs/scene-language.md) for the tests that hold it to
 // the program: its example blocks, its messages table and its keyword index.
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -18,12 +19,14 @@ struct ReferenceSnippet {
     int line = 0;  // of the opening fence, for failure reports
 };
 
-inline std::string readReference() {
-    std::ifstream in(RAY_DOCS_DIR "/scene-language.md");
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+inline std::string readReference() { return readFile(RAY_DOCS_DIR "/scene-language.md"); }
 
 inline std::vector<std::string> referenceLines() {
     std::istringstream in(readReference());

@@ -58,13 +58,6 @@ std::vector<std::string> literalParts(const std::string& message) {
     return parts;
 }
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The string literals of source text from `at` to the end of the call or statement that
 // starts there (the first ")" or ";" outside literals and nested parentheses), each run of
 // adjacent literals joined as the compiler joins them.
