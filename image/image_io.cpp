@@ -99,7 +99,12 @@ void readPngBody(std::FILE* file, PngReader& r) {
         r.rows[y] = &r.image->pixels[static_cast<std::size_t>(height - 1 - y) * width * 3];
     }
     png_read_image(r.png, r.rows.data());
-    png_read_end(r.png, nullptr);
+    png_read_end(r.png, r.info);  // notes after the pixels join those before them
+    png_textp texts = nullptr;
+    const int count = png_get_text(r.png, r.info, &texts, nullptr);
+    for (int k = 0; k < count; ++k) {
+        r.image->notes.push_back({texts[k].key, std::string(texts[k].text, texts[k].text_length)});
+    }
 }
 
 bool decodePng(std::FILE* file, PngReader& r) {
@@ -138,11 +143,14 @@ struct PngWriter {
 };
 
 void writePngBody(std::FILE* file, png_structp png, png_infop info, const unsigned char* pixels,
-                  int width, int height) {
+                  int width, int height, std::vector<png_text>& texts) {
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
+    if (!texts.empty()) {
+        png_set_text(png, info, texts.data(), static_cast<int>(texts.size()));
+    }
     png_write_info(png, info);
     for (int y = 0; y < height; ++y) {  // top row first: the program's last row
         png_write_row(png, pixels + static_cast<std::size_t>(height - 1 - y) * width * 3);
@@ -150,7 +158,21 @@ void writePngBody(std::FILE* file, png_structp png, png_infop info, const unsign
     png_write_end(png, nullptr);
 }
 
-bool writePng(std::FILE* file, const unsigned char* pixels, int width, int height) {
+// The notes as libpng takes them; they point into `notes`.
+std::vector<png_text> pngTexts(const std::vector<ImageNote>& notes) {
+    std::vector<png_text> texts(notes.size());
+    for (std::size_t k = 0; k < notes.size(); ++k) {
+        texts[k].compression = PNG_TEXT_COMPRESSION_NONE;
+        texts[k].key = const_cast<char*>(notes[k].keyword.c_str());
+        texts[k].text = const_cast<char*>(notes[k].text.c_str());
+        texts[k].text_length = notes[k].text.size();
+    }
+    return texts;
+}
+
+// `texts` is made by the caller: nothing that needs destruction may live under the setjmp point.
+bool writePng(std::FILE* file, const unsigned char* pixels, int width, int height,
+              std::vector<png_text>& texts) {
     PngWriter w;
     w.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
     if (!w.png) {
@@ -163,7 +185,7 @@ bool writePng(std::FILE* file, const unsigned char* pixels, int width, int heigh
     if (setjmp(png_jmpbuf(w.png))) {
         return false;
     }
-    writePngBody(file, w.png, w.info, pixels, width, height);
+    writePngBody(file, w.png, w.info, pixels, width, height, texts);
     return true;
 }
 
@@ -386,7 +408,7 @@ std::optional<Image> readImage(const std::string& path) {
 }
 
 bool writeImage(const std::string& path, const unsigned char* pixels, int width, int height,
-                const std::string& extension, int quality) {
+                const std::string& extension, int quality, const std::vector<ImageNote>& notes) {
     const bool jpeg = extension == ".jpg";
     if (!jpeg && extension != ".png") {
         return true;  // other extensions write nothing, by design
@@ -402,8 +424,9 @@ bool writeImage(const std::string& path, const unsigned char* pixels, int width,
         // The quality goes on as an unsigned number: a negative one wraps and is clamped to 100.
         // libjpeg itself raises 0 to 1.
         const int jpegQuality = static_cast<int>(std::min(static_cast<unsigned>(quality), 100u));
+        std::vector<png_text> texts = pngTexts(notes);
         const bool written = jpeg ? writeJpeg(out.file(), pixels, width, height, jpegQuality)
-                                  : writePng(out.file(), pixels, width, height);
+                                  : writePng(out.file(), pixels, width, height, texts);
         return written && out.commit();
     } catch (const std::bad_alloc&) {
         return false;

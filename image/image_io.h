@@ -3,12 +3,21 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+// A text note stored in a PNG file (a tEXt chunk): a keyword of 1 to 79 printable Latin-1
+// characters, and its text.
+struct ImageNote {
+    std::string keyword;
+    std::string text;
+};
 
 // Pixels in the program's layout: width x height RGB byte triples, rows bottom first.
 struct Image {
     std::unique_ptr<unsigned char[]> pixels;
     int width = 0;
     int height = 0;
+    std::vector<ImageNote> notes;  // a PNG's text notes, in file order; none for other kinds
 };
 
 // Decodes a PNG, JPEG (.jpg/.jpeg), BMP or Netpbm (.ppm/.pgm/.pnm/.pbm) file, chosen by the
@@ -19,8 +28,10 @@ std::optional<Image> readImage(const std::string& path);
 
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
 // values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly
-// ".png"; any other extension writes nothing and returns true. A regular file is replaced only by
+// ".png", carrying `notes` ahead of the pixels; any other extension writes nothing and returns
+// true. A regular file is replaced only by
 // a complete new one; links, devices and pipes are handled as OutputFile says. Returns false,
 // leaving no file behind, for an empty image or a failed write.
 bool writeImage(const std::string& path, const unsigned char* pixels, int width, int height,
-                const std::string& extension, int quality);
+                const std::string& extension, int quality,
+                const std::vector<ImageNote>& notes = {});

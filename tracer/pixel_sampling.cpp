@@ -104,7 +104,7 @@ void RayTracer::tracePixel(int i, int j) {
 
     // Relaxed atomic stores (plain stores on common machines): the windows copy the buffer
     // while workers fill it.
-    unsigned char* pixel = &buffer[(static_cast<size_t>(j) * bufferWidth + i) * 3];
+    unsigned char* pixel = &buffer[(static_cast<size_t>(j - firstRow) * bufferWidth + i) * 3];
     std::atomic_ref<unsigned char>(pixel[0]).store(toByte(colour.x), std::memory_order_relaxed);
     std::atomic_ref<unsigned char>(pixel[1]).store(toByte(colour.y), std::memory_order_relaxed);
     std::atomic_ref<unsigned char>(pixel[2]).store(toByte(colour.z), std::memory_order_relaxed);

@@ -10,9 +10,12 @@
 RayTracer::RayTracer() = default;
 RayTracer::~RayTracer() = default;
 
-void RayTracer::resizeBuffer(int width, int height) {
-    if (width != bufferWidth || height != bufferHeight) {
-        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+void RayTracer::resizeBuffer(int width, int height) { resizeBand(width, height, 0, height); }
+
+void RayTracer::resizeBand(int width, int height, int bandFirst, int rows) {
+    if (width != bufferWidth || height != bufferHeight || bandFirst != firstRow ||
+        rows != bufferRows) {
+        const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(rows);
         // Allocate before replacing anything, so a failed allocation leaves the old state.
         buffer = std::make_unique<unsigned char[]>(pixels * 3);
         // The corner cache of the new size starts as zeros: made afresh on first use.
@@ -21,6 +24,8 @@ void RayTracer::resizeBuffer(int width, int height) {
         cornerStamps.reset();
         bufferWidth = width;
         bufferHeight = height;
+        firstRow = bandFirst;
+        bufferRows = rows;
         byteCount = pixels * 3;
     }
     std::memset(buffer.get(), 0, byteCount);
@@ -33,7 +38,7 @@ void RayTracer::allocateCorners() {
         return;  // another thread made it while this one waited
     }
     const size_t corners =
-        static_cast<size_t>(bufferWidth + 1) * static_cast<size_t>(bufferHeight + 1);
+        static_cast<size_t>(bufferWidth + 1) * static_cast<size_t>(bufferRows + 1);
     // All-zero bytes are the colour (0, 0, 0) and the stamp 0.
     std::unique_ptr<Vec3[], FreeMemory> colours(
         static_cast<Vec3*>(std::calloc(corners, sizeof(Vec3))));
@@ -50,12 +55,12 @@ void RayTracer::allocateCorners() {
 void RayTracer::getBuffer(const unsigned char*& pixels, int& width, int& height) const {
     pixels = buffer.get();
     width = bufferWidth;
-    height = bufferHeight;
+    height = bufferRows;
 }
 
 void RayTracer::snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const {
     width = bufferWidth;
-    height = bufferHeight;
+    height = bufferRows;
     const std::size_t size = buffer ? static_cast<std::size_t>(width) * height * 3 : 0;
     pixels.resize(size);
     for (std::size_t k = 0; k < size; ++k) {

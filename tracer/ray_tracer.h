@@ -15,7 +15,9 @@ class Scene;
 struct Ray;
 
 // The one tracer of the process: owns the scene, the 8-bit RGB pixel buffer (rows bottom
-// first) and the antialiasing cache of colours at pixel corners.
+// first) and the antialiasing cache of colours at pixel corners. The buffer holds the whole
+// image, or one band of its rows: rays are aimed as for the whole image either way, so a band's
+// pixels equal the same pixels of a whole render.
 class RayTracer {
 public:
     RayTracer();
@@ -24,11 +26,17 @@ public:
     RayTracer(const RayTracer&) = delete;
     RayTracer& operator=(const RayTracer&) = delete;
 
-    // Sizes the buffer (reallocating buffer and corner cache only when the size changes),
-    // clears every pixel to black and marks the buffer ready.
+    // Sizes the buffer for a whole width x height image (reallocating buffer and corner cache
+    // only when the size changes), clears every pixel to black and marks the buffer ready.
     void resizeBuffer(int width, int height);
-    // The buffer and its size; null, 0, 0 before the first resizeBuffer.
+    // The same for rows firstRow to firstRow + rows - 1 (bottom first) of a width x height
+    // image: 0 <= firstRow, 1 <= rows, firstRow + rows <= height.
+    void resizeBand(int width, int height, int firstRow, int rows);
+    // The buffer and its size (the band's rows); null, 0, 0 before the first resizeBuffer.
     void getBuffer(const unsigned char*& pixels, int& width, int& height) const;
+    // The image rows the buffer holds: bandFirstRow() to bandEndRow() - 1, bottom first.
+    int bandFirstRow() const { return firstRow; }
+    int bandEndRow() const { return firstRow + bufferRows; }
     // A copy of the buffer (empty before the first resizeBuffer) that may be taken while
     // workers are writing it: each byte is read as workers store it, as a relaxed atomic.
     void snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const;
@@ -44,8 +52,9 @@ public:
     // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
     // to traceUI's depth. Not clamped.
     Vec3 traceRay(const Ray& ray, int depth);
-    // Computes pixel (i, j) (row 0 at the bottom) into the buffer, with one sample at its
-    // lower-left corner or, with antialiasing, adaptively from its corners.
+    // Computes pixel (i, j) of the image (row 0 at the bottom; j within the band) into the
+    // buffer, with one sample at its lower-left corner or, with antialiasing, adaptively from
+    // its corners.
     void tracePixel(int i, int j);
 
     // Starts a new render for the corner cache: corners written by neighbouring pixels count
@@ -58,7 +67,8 @@ public:
     void setScene(std::unique_ptr<Scene> newScene);
     bool hasScene() const { return scene != nullptr; }
 
-    // The colour cached at pixel corner (i, j), 0 <= i <= width, 0 <= j <= height.
+    // The colour cached at pixel corner (i, j), 0 <= i <= width, band first row <= j <= band
+    // end row.
     Vec3& cornerColour(int i, int j) {
         prepareCorners();
         return cornerColours[cornerIndex(i, j)];
@@ -90,12 +100,14 @@ private:
     Vec3 neighbourCorner(int i, int j);
     void allocateCorners();
     size_t cornerIndex(int i, int j) const {
-        return static_cast<size_t>(j) * (bufferWidth + 1) + i;
+        return static_cast<size_t>(j - firstRow) * (bufferWidth + 1) + i;
     }
 
     std::unique_ptr<unsigned char[]> buffer;
-    int bufferWidth = 0;
+    int bufferWidth = 0;  // the whole image's size, which aims the rays
     int bufferHeight = 0;
+    int firstRow = 0;  // the band of image rows the buffer holds
+    int bufferRows = 0;
     size_t byteCount = 0;
     std::unique_ptr<Scene> scene;
     // The corner cache is made only when first needed: renders without antialiasing never

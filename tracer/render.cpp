@@ -5,7 +5,7 @@
 
 Render::Render(TraceUI& frontEnd, ThreadPool::ThreadFunction worker, int threads) : ui(frontEnd) {
     ui.nextColumn = 0;
-    ui.nextRow = 0;
+    ui.nextRow = ui.rayTracer->bandFirstRow();
     ui.rayTracer->beginRender();
     ui.rendering = true;
     for (int t = 0; t < threads; ++t) {

@@ -11,11 +11,12 @@ bool before(int i, int j, int endColumn, int endRow) {
     return j < endRow || (j == endRow && i < endColumn);
 }
 
-// The shared loop. Example with W = 10 and runs of 8: columns 0-7 of row 0, then columns 8-9
-// of row 0 with 0-5 of row 1. With W = 3 one run of 8 spans rows j to j + 2.
+// The shared loop over the rows the tracer's buffer holds (the whole image, or a band). Example
+// with W = 10 and runs of 8: columns 0-7 of the first row, then columns 8-9 of that row with 0-5
+// of the next. With W = 3 one run of 8 spans rows j to j + 2.
 int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool graphical) {
     const int W = ui->renderWidth;
-    const int H = ui->renderHeight;
+    const int H = ui->rayTracer->bandEndRow();
     if (W <= 0) {
         return 0;
     }

@@ -15,13 +15,14 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
+#include "ui/band_merge.h"
 #include "ui/integer_text.h"
 #include "ui/progress_line.h"
 #include "ui/window_titles.h"
 
 namespace {
 
-constexpr const char* OptionString = "r:w:t:bBaAh";
+constexpr const char* OptionString = "r:w:t:bBaAhy:im:";
 
 // Images beyond this many pixels are refused before anything is allocated: the buffer and
 // the antialiasing corner cache together take about 31 bytes per pixel.
@@ -85,7 +86,8 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
         if (scanner.ended) {
             break;
         }
-        const bool takesValue = option == 'r' || option == 'w' || option == 't';
+        const bool takesValue =
+            option == 'r' || option == 'w' || option == 't' || option == 'y' || option == 'm';
         if (takesValue && !scanner.value) {
             // Never read an absent value: an option that needs one and has none is an error.
             std::cerr << "Missing value for option '-" << static_cast<char>(option) << "'."
@@ -115,6 +117,26 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
             case 'A':
                 antialias = false;
                 break;
+            case 'y':
+                band = parseRowBand(scanner.value);
+                if (!band) {
+                    std::cerr << "Invalid row band '" << scanner.value
+                              << "': give FIRST-LAST, two row numbers counted from the top row 0."
+                              << std::endl;
+                    std::exit(1);
+                }
+                if (band->last < band->first) {
+                    std::cerr << "Row band '" << scanner.value
+                              << "' is empty: LAST must not be smaller than FIRST." << std::endl;
+                    std::exit(1);
+                }
+                break;
+            case 'i':
+                sizeOnly = true;
+                break;
+            case 'm':
+                mergeOutput = scanner.value;
+                break;
             case 'h':
                 printUsage();
                 std::exit(1);
@@ -125,6 +147,18 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
         }
     }
     const int k = scanner.lastScanned;
+    if (mergeOutput) {
+        bandImages.assign(argv + k, argv + argc);
+        return;
+    }
+    if (sizeOnly) {
+        if (k >= argc) {
+            std::cerr << "no input name." << std::endl;
+            std::exit(1);
+        }
+        inputPath = argv[k];
+        return;
+    }
     if (k >= argc - 1) {
         std::cerr << "no input and/or output name." << std::endl;
         std::exit(1);
@@ -142,7 +176,11 @@ void CommandLineUI::printUsage() const {
               << "  -a          enable antialiasing\n"
               << "  -A          disable antialiasing (default)\n"
               << "  -t\t\t\tnumber of threads (default 10)\n"
-              << "  -h          display this help message" << std::endl;
+              << "  -h          display this help message\n"
+              << "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
+              << "  -i          print the image size (width height) and exit\n"
+              << "  -m <out>    stack the band images that follow into one image <out>"
+              << std::endl;
 }
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
@@ -153,13 +191,42 @@ void CommandLineUI::showProgressUntilDone(Render& run,
     constexpr int RedrawMilliseconds = 100;
     while (!run.wait(RedrawMilliseconds)) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        std::cerr << progressLine(renderProgressPercent(nextRow, renderHeight), elapsed.count())
+        const int first = rayTracer->bandFirstRow();
+        const int rows = rayTracer->bandEndRow() - first;
+        std::cerr << progressLine(renderProgressPercent(nextRow - first, rows), elapsed.count())
                   << std::flush;
     }
     std::cerr << ErasedLine << std::flush;
 }
 
+int CommandLineUI::merge() {
+    const std::string failure = mergeBands(mergeOutput, bandImages);
+    if (!failure.empty()) {
+        alert(failure);
+        return 1;
+    }
+    return 0;
+}
+
+bool CommandLineUI::sizeBuffer() {
+    if (!band) {
+        rayTracer->resizeBuffer(renderWidth, renderHeight);
+        return true;
+    }
+    if (band->last >= renderHeight) {
+        alert("Row band " + std::to_string(band->first) + "-" + std::to_string(band->last) +
+              " is outside the image: its rows are 0 to " + std::to_string(renderHeight - 1) + ".");
+        return false;
+    }
+    // Buffer rows count from the bottom.
+    rayTracer->resizeBand(renderWidth, renderHeight, renderHeight - 1 - band->last, band->rows());
+    return true;
+}
+
 int CommandLineUI::run() {
+    if (mergeOutput) {
+        return merge();
+    }
     if (depth > MaxRecursionDepth) {
         alert("Recursion level " + std::to_string(depth) + " is too deep: at most " +
               std::to_string(MaxRecursionDepth) + " is supported.");
@@ -191,8 +258,14 @@ int CommandLineUI::run() {
               std::to_string(renderHeight) + " pixels: it is too large.");
         return 1;
     }
+    if (sizeOnly) {
+        std::cout << renderWidth << " " << renderHeight << std::endl;
+        return 0;
+    }
     try {
-        rayTracer->resizeBuffer(renderWidth, renderHeight);
+        if (!sizeBuffer()) {
+            return 1;
+        }
         if (antialias) {
             rayTracer->prepareCorners();  // here rather than in a render thread
         }
@@ -215,7 +288,11 @@ int CommandLineUI::run() {
     const unsigned char* pixels;
     int width, height;
     rayTracer->getBuffer(pixels, width, height);
-    if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95)) {
+    std::vector<ImageNote> notes;
+    if (band) {
+        notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
+    }
+    if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
         alert(std::string("Unable to write image file '") + outputPath + "'.");
         return 1;
     }

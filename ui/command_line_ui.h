@@ -1,23 +1,32 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tracer/trace_ui.h"
+#include "ui/row_band.h"
 
 class Render;
 
 // The batch front end: options and two file names from the command line, one render on
 // worker threads, a PNG file, the render time on standard output, messages on standard error
-// (and, when standard error is a terminal, a progress line while the render runs).
+// (and, when standard error is a terminal, a progress line while the render runs). Besides
+// whole pictures it renders bands of rows (-y), stacks bands again (-m) and tells the picture's
+// size (-i), so that one picture can be rendered as independent jobs.
 class CommandLineUI : public TraceUI {
 public:
     const char* inputPath = nullptr;
     const char* outputPath = nullptr;
     const char* programName;
+    std::optional<RowBand> band;          // -y: only these rows
+    bool sizeOnly = false;                // -i: print the picture's size instead of rendering
+    const char* mergeOutput = nullptr;    // -m: stack the band images into this file
+    std::vector<std::string> bandImages;  // with -m
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
-    // without its value, or missing file names.
+    // without its value, a malformed or empty band, or missing file names.
     CommandLineUI(int argc, char** argv);
 
     int run() override;
@@ -25,6 +34,10 @@ public:
 
 private:
     void printUsage() const;
+    // The -m run: stacks bandImages into mergeOutput.
+    int merge();
+    // Checks the band against the picture's height and sizes the buffer for what is rendered.
+    bool sizeBuffer();
     // Waits for the render, showing its progress on standard error (a terminal).
     void showProgressUntilDone(Render& run, std::chrono::steady_clock::time_point start);
 };

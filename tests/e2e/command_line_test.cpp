@@ -26,7 +26,10 @@ std::string usage(int depth = 0, int width = 150) {
            "  -a          enable antialiasing\n"
            "  -A          disable antialiasing (default)\n"
            "  -t\t\t\tnumber of threads (default 10)\n"
-           "  -h          display this help message\n";
+           "  -h          display this help message\n"
+           "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
+           "  -i          print the image size (width height) and exit\n"
+           "  -m <out>    stack the band images that follow into one image <out>\n";
 }
 
 ProgramResult ray(const TempDir& dir, const std::vector<std::string>& args) {

@@ -241,6 +241,28 @@ TEST(ImageIoTest, PngKeepsBottomLeftAtBottomLeftAndReadsBackUnflipped) {
     EXPECT_EQ(dir.entries(), std::vector<std::string>{"quad.png"});  // no temporary left
 }
 
+TEST(ImageIoTest, PngNotesReadBackInOrderAndOthersHaveNone) {
+    TempDir dir;
+    const std::vector<ImageNote> notes = {{"ray band", "rows 0-1 of 2x2"}, {"Comment", ""}};
+    ASSERT_TRUE(writeImage(dir.file("noted.png"), Quad.data(), 2, 2, ".png", 95, notes));
+    const std::optional<Image> back = readImage(dir.file("noted.png"));
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->notes.size(), 2u);
+    EXPECT_EQ(back->notes[0].keyword, "ray band");
+    EXPECT_EQ(back->notes[0].text, "rows 0-1 of 2x2");
+    EXPECT_EQ(back->notes[1].keyword, "Comment");
+    EXPECT_EQ(pixelsOf(*back), Quad);
+
+    // A keyword libpng refuses (empty) fails the write and leaves nothing.
+    EXPECT_FALSE(writeImage(dir.file("bad.png"), Quad.data(), 2, 2, ".png", 95, {{"", "x"}}));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("bad.png")));
+
+    ASSERT_TRUE(writeImage(dir.file("plain.jpg"), Quad.data(), 2, 2, ".jpg", 95, notes));
+    const std::optional<Image> jpeg = readImage(dir.file("plain.jpg"));
+    ASSERT_TRUE(jpeg);
+    EXPECT_TRUE(jpeg->notes.empty());
+}
+
 TEST(ImageIoTest, WritingReplacesAnExistingFile) {
     TempDir dir;
     const std::string path = dir.file("out.png");

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// A band of image rows, numbered as the picture shows them: the top row is 0.
+struct RowBand {
+    int first = 0;
+    int last = 0;
+
+    int rows() const { return last - first + 1; }
+};
+
+// Reads "FIRST-LAST": two row numbers of decimal digits joined by '-', as in "0-99". Nothing
+// when the text has any other form or a number is beyond int's range. An empty band such as
+// "5-3" is read as it stands; callers refuse it.
+std::optional<RowBand> parseRowBand(const std::string& text);
+
+// A band image carries where it belongs in a PNG note under this keyword, with the text
+// "rows FIRST-LAST of WIDTHxHEIGHT", so bands can be stacked without trusting their names.
+inline constexpr const char* BandNoteKeyword = "ray band";
+
+// Where a band belongs: its rows and the whole picture's size.
+struct BandPlace {
+    RowBand band;
+    int width = 0;
+    int height = 0;
+};
+
+std::string bandNoteText(const BandPlace& place);
+// Nothing when the text is not a note of that form, or its rows are empty or outside the picture.
+std::optional<BandPlace> parseBandNote(const std::string& text);
