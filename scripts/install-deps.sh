@@ -20,8 +20,9 @@ packages=(
     dpkg-dev file desktop-file-utils groff-base
     # the scene language reference (Markdown) becomes a manual page
     go-md2man
-    # rendering bands of one picture as parallel jobs, locally and over ssh (tested on loopback)
-    parallel openssh-client openssh-server
+    # rendering bands of one picture as parallel jobs, locally and over ssh (tested on loopback);
+    # GNU parallel copies files to and from the hosts with rsync
+    parallel openssh-client openssh-server rsync
 )
 
 missing=()
