@@ -17,7 +17,7 @@ fail() {
 echo "-- install into a temporary DESTDIR"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
-for f in bin/ray share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz \
+for f in bin/ray bin/ray-render-bands share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz \
     share/applications/ray-tracer.desktop share/icons/hicolor/scalable/apps/ray-tracer.svg \
     share/icons/hicolor/48x48/apps/ray-tracer.png \
     share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png; do
@@ -31,6 +31,11 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
     fail "the installed program failed: $(cat "$work/render.txt")"
 [ "$(head -c 4 "$work/scenes/out.png" | od -An -c | tr -d ' ')" = '211PNG' ] ||
     fail "no PNG image written"
+# The installed band runner, with the installed program, stacks the same image.
+(cd "$work/scenes" && PARALLEL_HOME="$work/parallel" RAY="$root/bin/ray" \
+    "$root/bin/ray-render-bands" -n 3 showcase.ray bands.png -w 48 -r 2 >"$work/bands.txt" 2>&1) ||
+    fail "the installed band runner failed: $(cat "$work/bands.txt")"
+cmp -s "$work/scenes/out.png" "$work/scenes/bands.png" || fail "bands differ from the whole render"
 
 echo "-- desktop entry and manual pages"
 desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
@@ -42,7 +47,7 @@ done
 echo "-- the Debian package"
 deb=$(bash scripts/package.sh "$build" | tail -1)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/ray ./usr/share/man/man1/ray.1.gz ./usr/share/man/man5/ray-scene.5.gz \
+for f in ./usr/bin/ray ./usr/bin/ray-render-bands ./usr/share/man/man1/ray.1.gz ./usr/share/man/man5/ray-scene.5.gz \
     ./usr/share/applications/ray-tracer.desktop \
     ./usr/share/icons/hicolor/256x256/apps/ray-tracer.png ./usr/share/ray-tracer/scenes/showcase.ray; do
     grep -q " $f\$" <<<"$contents" || fail "$deb does not hold $f"

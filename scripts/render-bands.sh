@@ -14,8 +14,8 @@ ray=${RAY:-ray}
 start=$EPOCHREALTIME
 
 usage() {
+    echo "usage: $(basename -- "$0") [-n BANDS] [-S SSHLOGINFILE] SCENE.ray OUT.png [ray options]"
     cat <<'EOF'
-usage: render-bands.sh [-n BANDS] [-S SSHLOGINFILE] SCENE.ray OUT.png [ray options]
   -n BANDS         number of bands (default: twice this computer's cores; at most one a row)
   -S SSHLOGINFILE  render on the hosts of this GNU parallel login file instead of here
   ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band),

@@ -17,6 +17,7 @@ constexpr long long MaxPicturePixels = 1LL << 28;
 struct PlacedBand {
     const std::string* path;
     BandPlace place;
+    std::string render;  // the render fingerprint, empty when the image has none
 };
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
@@ -26,17 +27,21 @@ std::string rowRange(int first, int last) {
                          : "rows " + std::to_string(first) + " to " + std::to_string(last);
 }
 
+std::string noteText(const Image& image, const char* keyword) {
+    for (const ImageNote& note : image.notes) {
+        if (note.keyword == keyword) {
+            return note.text;
+        }
+    }
+    return {};
+}
+
 // The place a band image states for itself, checked against the image's own size.
 std::optional<BandPlace> placeOf(const Image& image) {
-    for (const ImageNote& note : image.notes) {
-        if (note.keyword == BandNoteKeyword) {
-            const std::optional<BandPlace> place = parseBandNote(note.text);
-            if (place && place->width == image.width && place->band.rows() == image.height &&
-                static_cast<long long>(place->width) * place->height <= MaxPicturePixels) {
-                return place;
-            }
-            return std::nullopt;
-        }
+    const std::optional<BandPlace> place = parseBandNote(noteText(image, BandNoteKeyword));
+    if (place && place->width == image.width && place->band.rows() == image.height &&
+        static_cast<long long>(place->width) * place->height <= MaxPicturePixels) {
+        return place;
     }
     return std::nullopt;
 }
@@ -87,6 +92,7 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
                 return quoted(path) +
                        " is not a band image: it has no band note matching its size.";
             }
+            std::string render = noteText(*image, RenderNoteKeyword);
             if (!placed.empty() && (place->width != placed[0].place.width ||
                                     place->height != placed[0].place.height)) {
                 const BandPlace& other = placed[0].place;
@@ -94,6 +100,12 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
                        std::to_string(other.width) + " x " + std::to_string(other.height) +
                        " picture, " + quoted(path) + " from a " + std::to_string(place->width) +
                        " x " + std::to_string(place->height) + " one.";
+            }
+            if (!placed.empty() && render != placed[0].render) {
+                return "Bands do not fit together: " + quoted(*placed[0].path) + " and " +
+                       quoted(path) +
+                       " are from different renders (another scene, or other -r, -a or -b "
+                       "options).";
             }
             if (!whole) {
                 // Left unset: the tiling check below ensures every row is copied in.
@@ -105,7 +117,7 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
             const int bottomRow = place->height - 1 - place->band.last;
             std::memcpy(&whole[bottomRow * rowBytes], image->pixels.get(),
                         rowBytes * image->height);
-            placed.push_back({&path, *place});
+            placed.push_back({&path, *place, std::move(render)});
         }
     } catch (const std::bad_alloc&) {
         return "Not enough memory to merge the bands.";

@@ -7,7 +7,10 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -232,6 +235,13 @@ int CommandLineUI::run() {
               std::to_string(MaxRecursionDepth) + " is supported.");
         return 1;
     }
+    std::error_code error;
+    if (band && std::filesystem::is_regular_file(inputPath, error)) {
+        // Read before the scene is loaded: the fingerprint is of the text that was rendered.
+        // Only regular files: a pipe read here would be gone for the loader.
+        std::ifstream file(inputPath, std::ios::binary);
+        sceneText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     rayTracer->loadScene(inputPath);
     if (!rayTracer->hasScene()) {
         std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
@@ -291,6 +301,8 @@ int CommandLineUI::run() {
     std::vector<ImageNote> notes;
     if (band) {
         notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
+        notes.push_back(
+            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp)});
     }
     if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
         alert(std::string("Unable to write image file '") + outputPath + "'.");

@@ -1,6 +1,8 @@
 #include "ui/row_band.h"
 
 #include <charconv>
+#include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -59,4 +61,20 @@ std::optional<BandPlace> parseBandNote(const std::string& text) {
         return std::nullopt;
     }
     return place;
+}
+
+std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias,
+                              bool useBsp) {
+    const std::string options =
+        "\n-r " + std::to_string(depth) + (antialias ? " -a" : " -A") + (useBsp ? " -b" : " -B");
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const std::string* text : {&sceneText, &options}) {
+        for (const char c : *text) {
+            hash ^= static_cast<unsigned char>(c);
+            hash *= 0x100000001b3u;
+        }
+    }
+    char digits[17];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+    return digits;
 }

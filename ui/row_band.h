@@ -27,6 +27,14 @@ struct BandPlace {
     int height = 0;
 };
 
+// A band image also carries, under this keyword, a fingerprint of what made its pixels: the
+// scene file's text and the options that change pixels. Bands with different fingerprints are
+// not stacked, since they are not parts of one picture.
+inline constexpr const char* RenderNoteKeyword = "ray render";
+
+// 16 hexadecimal digits: a 64-bit FNV-1a hash of the scene text followed by the options.
+std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, bool useBsp);
+
 std::string bandNoteText(const BandPlace& place);
 // Nothing when the text is not a note of that form, or its rows are empty or outside the picture.
 std::optional<BandPlace> parseBandNote(const std::string& text);

@@ -1,6 +1,7 @@
 // One picture rendered as bands of rows (-y) and stacked again (-m): every band equals the same
 // rows of a whole render, and bands that do not fit are refused.
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -188,6 +189,15 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
           std::tuple{"24", "10-14", "narrow.png"}}) {
         ASSERT_EQ(dir.ray({"-w", width, "-y", rows, "showcase.ray", name}).exitCode, 0);
     }
+    // The lower rows again, with other options or from an edited scene.
+    ASSERT_EQ(
+        dir.ray({"-w", "40", "-r", "2", "-y", "10-24", "showcase.ray", "deeper.png"}).exitCode, 0);
+    ASSERT_EQ(dir.ray({"-w", "40", "-a", "-y", "10-24", "showcase.ray", "smoother.png"}).exitCode,
+              0);
+    ASSERT_EQ(dir.ray({"-w", "40", "-B", "-y", "10-24", "showcase.ray", "listed.png"}).exitCode, 0);
+    fs::copy_file(dir.temp().path() / "showcase.ray", dir.temp().path() / "edited.ray");
+    { std::ofstream(dir.temp().path() / "edited.ray", std::ios::app) << "// edited\n"; }
+    ASSERT_EQ(dir.ray({"-w", "40", "-y", "10-24", "edited.ray", "edited.png"}).exitCode, 0);
     ASSERT_EQ(dir.ray({"-w", "40", "showcase.ray", "whole.png"}).exitCode, 0);
     // A band whose note does not match its pixels.
     const std::optional<Image> top = dir.read("top.png");
@@ -198,6 +208,10 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
     dir.temp().write("text.png", "not a picture");
     fs::create_directory(dir.temp().path() / "folder");
 
+    auto differentRenders = [](const std::string& name) {
+        return "Bands do not fit together: 'top.png' and '" + name +
+               "' are from different renders (another scene, or other -r, -a or -b options).\n";
+    };
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -223,6 +237,10 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
          "Bands do not fit together: rows 5 to 9 are in both 'top.png' and 'middle.png'.\n"},
         {{"-m", "out.png", "top.png", "top.png", "bottom.png"},
          "Bands do not fit together: rows 0 to 9 are in both 'top.png' and 'top.png'.\n"},
+        {{"-m", "out.png", "top.png", "deeper.png"}, differentRenders("deeper.png")},
+        {{"-m", "out.png", "top.png", "smoother.png"}, differentRenders("smoother.png")},
+        {{"-m", "out.png", "top.png", "listed.png"}, differentRenders("listed.png")},
+        {{"-m", "out.png", "top.png", "edited.png"}, differentRenders("edited.png")},
         {{"-m", "folder", "top.png", "bottom.png"}, "Unable to write image file 'folder'.\n"},
     };
     for (const Case& c : cases) {
