@@ -29,9 +29,9 @@ std::optional<Image> readImage(const std::string& path);
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
 // values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly
 // ".png", carrying `notes` ahead of the pixels; any other extension writes nothing and returns
-// true. A regular file is replaced only by
-// a complete new one; links, devices and pipes are handled as OutputFile says. Returns false,
-// leaving no file behind, for an empty image or a failed write.
+// true. A regular file is replaced only by a complete new one; links, devices and pipes are
+// handled as OutputFile says. Returns false, leaving no file behind, for an empty image or a
+// failed write.
 bool writeImage(const std::string& path, const unsigned char* pixels, int width, int height,
                 const std::string& extension, int quality,
                 const std::vector<ImageNote>& notes = {});

@@ -22,9 +22,12 @@ struct PlacedBand {
 
 std::string quoted(const std::string& path) { return "'" + path + "'"; }
 
-std::string rowRange(int first, int last) {
-    return first == last ? "row " + std::to_string(first)
-                         : "rows " + std::to_string(first) + " to " + std::to_string(last);
+constexpr const char* Misfit = "Bands do not fit together: ";
+
+// "row 7 is" or "rows 7 to 9 are".
+std::string rowsAre(int first, int last) {
+    return first == last ? "row " + std::to_string(first) + " is"
+                         : "rows " + std::to_string(first) + " to " + std::to_string(last) + " are";
 }
 
 std::string noteText(const Image& image, const char* keyword) {
@@ -56,19 +59,17 @@ std::string checkTiling(std::vector<PlacedBand>& placed, int height) {
     for (const PlacedBand& band : placed) {
         const RowBand& rows = band.place.band;
         if (rows.first > covered) {
-            return "Bands do not fit together: " + rowRange(covered, rows.first - 1) +
-                   " are in no band.";
+            return Misfit + rowsAre(covered, rows.first - 1) + " in no band.";
         }
         if (rows.first < covered) {
-            return "Bands do not fit together: " +
-                   rowRange(rows.first, std::min(rows.last, covered - 1)) + " are in both " +
+            return Misfit + rowsAre(rows.first, std::min(rows.last, covered - 1)) + " in both " +
                    quoted(*previous->path) + " and " + quoted(*band.path) + ".";
         }
         covered = rows.last + 1;
         previous = &band;
     }
     if (covered < height) {
-        return "Bands do not fit together: " + rowRange(covered, height - 1) + " are in no band.";
+        return Misfit + rowsAre(covered, height - 1) + " in no band.";
     }
     return {};
 }
@@ -96,14 +97,13 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
             if (!placed.empty() && (place->width != placed[0].place.width ||
                                     place->height != placed[0].place.height)) {
                 const BandPlace& other = placed[0].place;
-                return "Bands do not fit together: " + quoted(*placed[0].path) + " is from a " +
+                return Misfit + quoted(*placed[0].path) + " is from a " +
                        std::to_string(other.width) + " x " + std::to_string(other.height) +
                        " picture, " + quoted(path) + " from a " + std::to_string(place->width) +
                        " x " + std::to_string(place->height) + " one.";
             }
             if (!placed.empty() && render != placed[0].render) {
-                return "Bands do not fit together: " + quoted(*placed[0].path) + " and " +
-                       quoted(path) +
+                return Misfit + quoted(*placed[0].path) + " and " + quoted(path) +
                        " are from different renders (another scene, or other -r, -a or -b "
                        "options).";
             }

@@ -235,6 +235,7 @@ int CommandLineUI::run() {
               std::to_string(MaxRecursionDepth) + " is supported.");
         return 1;
     }
+    std::string sceneText;  // with -y, for the band's fingerprint
     std::error_code error;
     if (band && std::filesystem::is_regular_file(inputPath, error)) {
         // Read before the scene is loaded: the fingerprint is of the text that was rendered.

@@ -24,7 +24,6 @@ public:
     bool sizeOnly = false;                // -i: print the picture's size instead of rendering
     const char* mergeOutput = nullptr;    // -m: stack the band images into this file
     std::vector<std::string> bandImages;  // with -m
-    std::string sceneText;                // with -y: the scene file as rendered
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
     // without its value, a malformed or empty band, or missing file names.

@@ -186,7 +186,7 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
     for (const auto& [width, rows, name] :
          {std::tuple{"40", "0-9", "top.png"}, std::tuple{"40", "10-24", "bottom.png"},
           std::tuple{"40", "5-14", "middle.png"}, std::tuple{"40", "12-24", "lower.png"},
-          std::tuple{"24", "10-14", "narrow.png"}}) {
+          std::tuple{"40", "11-24", "below.png"}, std::tuple{"24", "10-14", "narrow.png"}}) {
         ASSERT_EQ(dir.ray({"-w", width, "-y", rows, "showcase.ray", name}).exitCode, 0);
     }
     // The lower rows again, with other options or from an edited scene.
@@ -233,6 +233,8 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
          "Bands do not fit together: rows 0 to 9 are in no band.\n"},
         {{"-m", "out.png", "top.png", "lower.png"},
          "Bands do not fit together: rows 10 to 11 are in no band.\n"},
+        {{"-m", "out.png", "top.png", "below.png"},
+         "Bands do not fit together: row 10 is in no band.\n"},
         {{"-m", "out.png", "bottom.png", "middle.png", "top.png"},
          "Bands do not fit together: rows 5 to 9 are in both 'top.png' and 'middle.png'.\n"},
         {{"-m", "out.png", "top.png", "top.png", "bottom.png"},
