@@ -22,6 +22,6 @@ bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF \
 
 echo "== ThreadSanitizer"
 bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF
-# Suppressions cover only system libraries built without ThreadSanitizer (see the file).
-export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp"
+# Suppressions (tests/tsan.supp, built into every program) cover only system libraries built
+# without ThreadSanitizer.
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L threads --no-tests=error)

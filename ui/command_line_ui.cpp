@@ -15,98 +15,57 @@
 #include <sstream>
 
 #include "image/image_io.h"
+#include "image/output_check.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
 #include "ui/band_merge.h"
 #include "ui/integer_text.h"
+#include "ui/option_scanner.h"
 #include "ui/progress_line.h"
+#include "ui/same_file.h"
 #include "ui/window_titles.h"
 
 namespace {
 
 constexpr const char* OptionString = "r:w:t:bBaAhy:im:";
 
-// Images beyond this many pixels are refused before anything is allocated: the buffer and
+// Renders beyond this many pixels are refused before anything is allocated: the buffer and
 // the antialiasing corner cache together take about 31 bytes per pixel.
-constexpr long long MaxImagePixels = 1LL << 27;
+constexpr long long MaxRenderPixels = 1LL << 27;
 
 // Deeper recursion than this could overflow a worker thread's stack.
 constexpr int MaxRecursionDepth = 1000;
 
-bool isOptionMarker(const char* arg) { return arg[0] == '-' || arg[0] == '/'; }
-
-// One step of option scanning over argv, starting at index 1.
-struct OptionScanner {
-    int argc;
-    char** argv;
-    int optionIndex = 1;
-    int lastScanned = 1;
-    const char* value = nullptr;  // the option's value, null when absent
-
-    // The next option character, or 0 when scanning ends at a non-option argument or the end.
-    // An argument whose second character is NUL yields '\0' too, so callers tell the two
-    // apart with `ended`.
-    bool ended = false;
-
-    int next() {
-        value = nullptr;
-        if (optionIndex >= argc) {
-            lastScanned = argc;
-            ended = true;
-            return 0;
-        }
-        const char* arg = argv[optionIndex];
-        lastScanned = optionIndex;
-        if (!isOptionMarker(arg)) {
-            ended = true;
-            return 0;
-        }
-        const unsigned char c = static_cast<unsigned char>(arg[1]);
-        const char* inTable = (c != 0 && c != ':' && (std::isalnum(c) || std::ispunct(c)))
-                                  ? std::strchr(OptionString, c)
-                                  : nullptr;
-        ++optionIndex;
-        if (inTable && inTable[1] == ':') {
-            if (arg[2] != '\0') {
-                value = arg + 2;
-            } else if (optionIndex < argc && !isOptionMarker(argv[optionIndex])) {
-                value = argv[optionIndex];
-                lastScanned = optionIndex;
-                ++optionIndex;
-            }
-        }
-        return c;
-    }
-};
-
 }  // namespace
 
 CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(argv[0]) {
-    OptionScanner scanner{argc, argv};
+    OptionScanner scanner(argc, argv, OptionString);
     for (;;) {
-        const int option = scanner.next();
-        if (scanner.ended) {
+        const ScannedOption option = scanner.next();
+        if (option.kind == ScannedOption::Kind::End) {
             break;
         }
-        const bool takesValue =
-            option == 'r' || option == 'w' || option == 't' || option == 'y' || option == 'm';
-        if (takesValue && !scanner.value) {
+        if (option.kind == ScannedOption::Kind::Long) {
+            applyLongOption(option.name);
+            continue;
+        }
+        const bool takesValue = std::strchr("rwtym", option.letter) && option.letter != 0;
+        if (takesValue && !option.value) {
             // Never read an absent value: an option that needs one and has none is an error.
-            std::cerr << "Missing value for option '-" << static_cast<char>(option) << "'."
-                      << std::endl;
-            printUsage();
+            std::cerr << "Missing value for option '-" << option.letter << "'." << std::endl;
+            printUsage(std::cerr);
             std::exit(1);
         }
-        switch (option) {
+        switch (option.letter) {
             case 'r':
-                depth = readInteger(scanner.value);
+                depth = readInteger(option.value);
                 break;
             case 'w':
-                size = readInteger(scanner.value);
+                size = readInteger(option.value);
                 break;
             case 't':
-                threadCount = readInteger(scanner.value);
+                threadCount = readInteger(option.value);
                 break;
             case 'b':
                 useBsp = true;
@@ -121,15 +80,15 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
                 antialias = false;
                 break;
             case 'y':
-                band = parseRowBand(scanner.value);
+                band = parseRowBand(option.value);
                 if (!band) {
-                    std::cerr << "Invalid row band '" << scanner.value
+                    std::cerr << "Invalid row band '" << option.value
                               << "': give FIRST-LAST, two row numbers counted from the top row 0."
                               << std::endl;
                     std::exit(1);
                 }
                 if (band->last < band->first) {
-                    std::cerr << "Row band '" << scanner.value
+                    std::cerr << "Row band '" << option.value
                               << "' is empty: LAST must not be smaller than FIRST." << std::endl;
                     std::exit(1);
                 }
@@ -138,18 +97,19 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
                 sizeOnly = true;
                 break;
             case 'm':
-                mergeOutput = scanner.value;
+                mergeOutput = option.value;
                 break;
             case 'h':
-                printUsage();
+                printUsage(std::cerr);
                 std::exit(1);
             default:
-                std::cerr << "Invalid argument: '" << option << "'." << std::endl;
-                printUsage();
+                std::cerr << "Invalid argument: '" << static_cast<int>(static_cast<unsigned char>(option.letter)) << "'."
+                          << std::endl;
+                printUsage(std::cerr);
                 std::exit(1);
         }
     }
-    const int k = scanner.lastScanned;
+    const int k = scanner.firstName();
     if (mergeOutput) {
         bandImages.assign(argv + k, argv + argc);
         return;
@@ -170,8 +130,22 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
     outputPath = argv[k + 1];
 }
 
-void CommandLineUI::printUsage() const {
-    std::cerr << "usage: " << programName << " [options] [input.ray output.bmp]\n"
+void CommandLineUI::applyLongOption(std::string_view name) const {
+    if (name == "help") {
+        printUsage(std::cout);
+        std::exit(0);
+    }
+    if (name == "version") {
+        std::cout << "ray " << RAY_VERSION << std::endl;
+        std::exit(0);
+    }
+    std::cerr << "Unknown option '--" << name << "'." << std::endl;
+    printUsage(std::cerr);
+    std::exit(1);
+}
+
+void CommandLineUI::printUsage(std::ostream& out) const {
+    out << "usage: " << programName << " [options] [input.ray output.bmp]\n"
               << "  -r <#>      set recursion level (default " << depth << ")\n"
               << "  -w <#>      set output image width (default " << size << ")\n"
               << "  -b          enable BSP tree acceleration (default)\n"
@@ -182,8 +156,10 @@ void CommandLineUI::printUsage() const {
               << "  -h          display this help message\n"
               << "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
               << "  -i          print the image size (width height) and exit\n"
-              << "  -m <out>    stack the band images that follow into one image <out>"
-              << std::endl;
+              << "  -m <out>    stack the band images that follow into one image <out>\n"
+              << "  --          end the options: the next two arguments are the file names\n"
+              << "  --help      print this help on standard output and exit\n"
+              << "  --version   print the version and exit" << std::endl;
 }
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
@@ -202,7 +178,40 @@ void CommandLineUI::showProgressUntilDone(Render& run,
     std::cerr << ErasedLine << std::flush;
 }
 
+bool CommandLineUI::checkFileNames() {
+    if (threadCount < 1) {
+        alert("Cannot render with " + std::to_string(threadCount) +
+              " threads: the thread count must be at least 1.");
+        return false;
+    }
+    if (namesSameFile(outputPath, inputPath)) {
+        alert(std::string("The output '") + outputPath + "' is the scene file '" + inputPath +
+              "': choose another output name.");
+        return false;
+    }
+    return outputIsWritable(outputPath);
+}
+
+bool CommandLineUI::outputIsWritable(const char* path) {
+    const std::string problem = outputProblem(path);
+    if (problem.empty()) {
+        return true;
+    }
+    alert(std::string("Unable to write image file '") + path + "'.\n" + problem);
+    return false;
+}
+
 int CommandLineUI::merge() {
+    for (const std::string& image : bandImages) {
+        if (namesSameFile(mergeOutput, image)) {
+            alert(std::string("The output '") + mergeOutput + "' is the band image '" + image +
+                  "': choose another output name.");
+            return 1;
+        }
+    }
+    if (!outputIsWritable(mergeOutput)) {
+        return 1;
+    }
     const std::string failure = mergeBands(mergeOutput, bandImages);
     if (!failure.empty()) {
         alert(failure);
@@ -229,6 +238,9 @@ bool CommandLineUI::sizeBuffer() {
 int CommandLineUI::run() {
     if (mergeOutput) {
         return merge();
+    }
+    if (!sizeOnly && !checkFileNames()) {
+        return 1;
     }
     if (depth > MaxRecursionDepth) {
         alert("Recursion level " + std::to_string(depth) + " is too deep: at most " +
@@ -264,7 +276,7 @@ int CommandLineUI::run() {
         alert(message.str());
         return 1;
     }
-    if (static_cast<long long>(renderWidth) * renderHeight > MaxImagePixels) {
+    if (static_cast<long long>(renderWidth) * renderHeight > MaxRenderPixels) {
         alert("Cannot render an image of " + std::to_string(renderWidth) + " x " +
               std::to_string(renderHeight) + " pixels: it is too large.");
         return 1;

@@ -2,7 +2,9 @@
 
 #include <chrono>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tracer/trace_ui.h"
@@ -33,7 +35,14 @@ public:
     void alert(const std::string& message) override;
 
 private:
-    void printUsage() const;
+    void printUsage(std::ostream& out) const;
+    // --help and --version end the process with exit code 0, any other long option with 1.
+    void applyLongOption(std::string_view name) const;
+    // Before loading: at least one thread, an output that is not the scene file and can be
+    // written. Reports what is wrong.
+    bool checkFileNames();
+    // Reports why an image cannot be written to `path`, if it cannot.
+    bool outputIsWritable(const char* path);
     // The -m run: stacks bandImages into mergeOutput.
     int merge();
     // Checks the band against the picture's height and sizes the buffer for what is rendered.

@@ -3,10 +3,12 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_ui.h"
 #include "ui/command_line_ui.h"
+#include "ui/fatal_error.h"
 #include "ui/graphical_ui.h"
 
 int main(int argc, char** argv) {
     if (argc == 1) {
+        explainFatalErrors();
         traceUI = new GraphicalUI();
     } else {
         traceUI = new CommandLineUI(argc, argv);

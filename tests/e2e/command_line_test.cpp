@@ -3,10 +3,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "image/image_io.h"
 #include "support/output_targets.h"
 #include "support/run_program.h"
 
@@ -29,7 +33,15 @@ std::string usage(int depth = 0, int width = 150) {
            "  -h          display this help message\n"
            "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
            "  -i          print the image size (width height) and exit\n"
-           "  -m <out>    stack the band images that follow into one image <out>\n";
+           "  -m <out>    stack the band images that follow into one image <out>\n"
+           "  --          end the options: the next two arguments are the file names\n"
+           "  --help      print this help on standard output and exit\n"
+           "  --version   print the version and exit\n";
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
 }
 
 ProgramResult ray(const TempDir& dir, const std::vector<std::string>& args) {
@@ -109,7 +121,9 @@ TEST(CommandLine, FailuresWriteNothing) {
          "# sphere { colour = (1, 1, 1); }\n\n           ^\n"
          "Line 2: syntax error: Expected: sphere attributes\n\n"
          "Unable to load ray file 'bad.ray'\n"},
-        {{"in.ray", "no/such/dir/out.png"}, "Unable to write image file 'no/such/dir/out.png'.\n"},
+        {{"in.ray", "no/such/dir/out.png"},
+         "Unable to write image file 'no/such/dir/out.png'.\n"
+         "The folder 'no/such/dir' does not exist.\n"},
         {{"-w", "0", "in.ray", "out.png"},
          "Cannot render an image of width 0: the width must be at least 1.\n"},
         {{"-w-5", "in.ray", "out.png"},
@@ -144,7 +158,137 @@ TEST(CommandLine, OutputTargetsAreWrittenWithoutHarm) {
         const ProgramResult r = ray(dir, {"-w", "8", "in.ray", row.output});
         EXPECT_EQ(r.signal, 0);
         EXPECT_EQ(r.exitCode, row.succeeds ? 0 : 1);
-        EXPECT_EQ(r.err, row.succeeds ? "" : "Unable to write image file '" + row.output + "'.\n");
+        if (row.succeeds) {
+            EXPECT_EQ(r.err, "");
+        } else {  // the line, and for what is found before the render, the reason
+            EXPECT_EQ(r.err.rfind("Unable to write image file '" + row.output + "'.\n", 0), 0u)
+                << r.err;
+        }
         target.check(r.exitCode == 0);
     }
+}
+
+// Full paths, "--", the output naming the scene, thread counts, outputs that cannot be written,
+// long options and a bare start without a display: exit code, messages and what is on disk.
+TEST(CommandLine, CasesTable) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;  // "$DIR" stands for the folder's full path
+        int exitCode;
+        std::string err;                // exactly, after "$DIR" is replaced
+        std::string out = "total time";  // "total time": a render's report; else exactly
+        std::vector<std::string> written = {"out.png"};  // images that must be there after
+    };
+    const std::string badScene = "QOV-raytracer 1.1\nsphere { colour = (1, 1, 1); }\n";
+    const std::string sceneIsOutput = "': choose another output name.\n";
+    const Case cases[] = {
+        // Full paths are file names: "/h...", "/t..." and "/w..." are no options.
+        {"full scene path", {"-w", "8", "$DIR/in.ray", "out.png"}, 0, ""},
+        {"full paths for both", {"-w", "8", "$DIR/in.ray", "$DIR/full.png"}, 0, "", "total time",
+         {"full.png"}},
+        {"path read as -t 0 before", {"-w", "8", "$DIR/in.ray", "out.png", "extra.png"}, 0, ""},
+        {"-m output as a full path", {"-m", "$DIR/merged.png", "$DIR/missing.png"}, 1,
+         "Unable to read band image '$DIR/missing.png'.\n", "", {}},
+        // The "/" option forms stay.
+        {"slash options", {"/w", "8", "/a", "/B", "in.ray", "out.png"}, 0, ""},
+        {"slash values", {"/w8", "/r3", "/t2", "/b", "/A", "in.ray", "out.png"}, 0, ""},
+        {"slash band", {"/w8", "/y0-1", "in.ray", "out.png"}, 0, ""},
+        {"slash help", {"/h", "in.ray", "out.png"}, 1, usage(), "", {}},
+        // "--" ends the options.
+        {"names after --", {"-w", "8", "--", "-odd.ray", "-out.png"}, 0, "", "total time",
+         {"-out.png"}},
+        {"-- and one name", {"--", "in.ray"}, 1, "no input and/or output name.\n", "", {}},
+        // The output never overwrites the scene, however it is named.
+        {"same name", {"in.ray", "in.ray"}, 1,
+         "The output 'in.ray' is the scene file 'in.ray" + sceneIsOutput, "", {}},
+        {"another spelling", {"in.ray", "./in.ray"}, 1,
+         "The output './in.ray' is the scene file 'in.ray" + sceneIsOutput, "", {}},
+        {"full path", {"in.ray", "$DIR/in.ray"}, 1,
+         "The output '$DIR/in.ray' is the scene file 'in.ray" + sceneIsOutput, "", {}},
+        {"hard link", {"in.ray", "hard.ray"}, 1,
+         "The output 'hard.ray' is the scene file 'in.ray" + sceneIsOutput, "", {}},
+        {"symbolic link", {"soft.ray", "in.ray"}, 1,
+         "The output 'in.ray' is the scene file 'soft.ray" + sceneIsOutput, "", {}},
+        {"-m over a band", {"-m", "band.png", "band.png"}, 1,
+         "The output 'band.png' is the band image 'band.png" + sceneIsOutput, "", {}},
+        // At least one thread.
+        {"0 threads", {"-t", "0", "in.ray", "out.png"}, 1,
+         "Cannot render with 0 threads: the thread count must be at least 1.\n", "", {}},
+        {"negative threads", {"-t-2", "in.ray", "out.png"}, 1,
+         "Cannot render with -2 threads: the thread count must be at least 1.\n", "", {}},
+        // An output that cannot be written is found before the scene is read (bad.ray would
+        // otherwise report its syntax error first).
+        {"missing folder", {"bad.ray", "no/such/out.png"}, 1,
+         "Unable to write image file 'no/such/out.png'.\n"
+         "The folder 'no/such' does not exist.\n",
+         "", {}},
+        {"output is a folder", {"bad.ray", "sub"}, 1,
+         "Unable to write image file 'sub'.\n'sub' is a folder.\n", "", {}},
+        {"folder is a file", {"bad.ray", "in.ray/out.png"}, 1,
+         "Unable to write image file 'in.ray/out.png'.\n'in.ray' is not a folder.\n", "", {}},
+        // Long options.
+        {"--help", {"--help"}, 0, "", usage(), {}},
+        {"--version", {"--version"}, 0, "", std::string("ray ") + RAY_VERSION + "\n", {}},
+        {"unknown long option", {"--frobnicate", "in.ray", "out.png"}, 1,
+         "Unknown option '--frobnicate'.\n" + usage(), "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string folder = dir.path().string();
+        dir.write("in.ray", Scene);
+        dir.write("-odd.ray", Scene);
+        dir.write("bad.ray", badScene);
+        dir.write("band.png", "not really a band");
+        std::filesystem::create_hard_link(dir.path() / "in.ray", dir.path() / "hard.ray");
+        std::filesystem::create_symlink("in.ray", dir.path() / "soft.ray");
+        std::filesystem::create_directory(dir.path() / "sub");
+        const auto expand = [&](std::string text) {
+            for (std::size_t at; (at = text.find("$DIR")) != std::string::npos;) {
+                text.replace(at, 4, folder);
+            }
+            return text;
+        };
+        std::vector<std::string> args;
+        for (const std::string& arg : c.args) {
+            args.push_back(expand(arg));
+        }
+
+        const ProgramResult r = ray(dir, args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_EQ(r.err, expand(c.err));
+        if (c.out == "total time") {
+            EXPECT_EQ(r.out.rfind("total time = ", 0), 0u) << r.out;
+        } else {
+            EXPECT_EQ(r.out, c.out);
+        }
+        for (const std::string& image : c.written) {
+            const std::optional<Image> written = readImage((dir.path() / image).string());
+            ASSERT_TRUE(written) << image;
+            EXPECT_EQ(written->width, 8);
+        }
+        // Nothing else was written, and the scene and band are untouched.
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+            names.insert(entry.path().filename().string());
+        }
+        std::set<std::string> expected = {"in.ray", "-odd.ray", "bad.ray", "band.png",
+                                          "hard.ray", "soft.ray", "sub"};
+        expected.insert(c.written.begin(), c.written.end());
+        EXPECT_EQ(names, expected);
+        EXPECT_EQ(readText(dir.path() / "in.ray"), Scene);
+        EXPECT_EQ(readText(dir.path() / "band.png"), "not really a band");
+    }
+}
+
+// A bare start needs a display; without one the message says how to render instead.
+TEST(CommandLine, BareStartWithoutDisplayExplains) {
+    TempDir dir;
+    const ProgramResult r = runProgram("/usr/bin/env", {"-u", "DISPLAY", RAY_BINARY}, dir.path());
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_EQ(r.err,
+              "Can't open display: \n"
+              "The window needs a display (an X server, named by DISPLAY). Without one, render a "
+              "scene with: ray [options] scene.ray image.png (ray --help lists the options).\n");
+    EXPECT_EQ(r.out, "");
 }

@@ -100,18 +100,6 @@ TEST(Render, MirrorAtDepthZeroAndOne) {
     EXPECT_EQ(pixel(render(scene, {"-w", "4", "-r", "1"}), 2, 2), (Rgb{63, 127, 191}));
 }
 
-TEST(Render, NoThreadsGiveABlackImage) {
-    const Image image =
-        render(std::string(Camera) + "scale(20, square { material = { emissive = (1, 1, 1); } })\n",
-               {"-w", "5", "-t", "0"});
-    ASSERT_EQ(image.width, 5);
-    for (int j = 0; j < image.height; ++j) {
-        for (int i = 0; i < image.width; ++i) {
-            EXPECT_EQ(pixel(image, i, j), (Rgb{0, 0, 0}));
-        }
-    }
-}
-
 TEST(Render, SameImageWhateverTheThreadCount) {
     const std::string scene =
         std::string(Camera) +

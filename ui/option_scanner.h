@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string_view>
+
+// One option read from the command line.
+struct ScannedOption {
+    enum class Kind {
+        Letter,  // "-c" or a "/" form; `letter` may be outside the table (an invalid argument)
+        Long,    // "--name": `name` holds the text after the dashes
+        End,     // scanning ended: the names start at `OptionScanner::firstName`
+    };
+    Kind kind = Kind::End;
+    char letter = 0;
+    std::string_view name;
+    const char* value = nullptr;  // the option's value; null when absent
+};
+
+// Reads options from argv, starting at index 1, until the first argument that is not one.
+//
+// "-" starts an option: its second character is the letter, and a letter followed by ':' in the
+// option string takes a value, either the rest of the argument ("-w100") or the next argument
+// ("-w 100") unless that begins with "-" or "/" (where -m's file name may be a full path).
+// Characters after a letter without value are ignored. "--" ends the options, and "--name" is
+// a long option.
+//
+// "/" starts an option only in the forms the table has: "/" and one letter ("/a"), or a value
+// letter followed by its value ("/w100", "/y0-9") or alone before a separate value ("/w 100").
+// Every other argument beginning with "/" is a full path, so a file name.
+class OptionScanner {
+public:
+    OptionScanner(int argc, char** argv, const char* optionString);
+
+    ScannedOption next();
+
+    // Once scanning has ended: the index of the first name (past "--" when it ended there), or
+    // argc when none is left.
+    int firstName() const { return firstName_; }
+
+private:
+    bool isSlashOption(const char* arg) const;
+    // "-..." or a "/" option form.
+    bool startsOption(const char* arg) const;
+    // Whether `arg` is taken as the separate value of the option `letter`.
+    bool isSeparateValue(char letter, const char* arg) const;
+    // The letter's entry in the option string, or null.
+    const char* entryOf(unsigned char letter) const;
+
+    int argc_;
+    char** argv_;
+    const char* optionString_;
+    int index_ = 1;
+    int firstName_ = 1;
+};
