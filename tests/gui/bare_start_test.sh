@@ -84,8 +84,7 @@ find_window '^Ray <gui_scene.ray>$' >/dev/null || fail "title did not become 'Ra
 # Render with the button; the image window is 150 x 100 (the camera's aspect ratio is 1.5).
 xdotool mousemove --sync --window "$control" 275 39 click 1
 image=$(find_window '^Rendered Image$') || fail "no image window"
-# The batch renderer reads a leading "/" as an option: relative names.
-(cd "$out" && "$ray" -w 150 "$(realpath --relative-to=. "$scene")" bare_batch.png >/dev/null) ||
+(cd "$out" && "$ray" -w 150 "$scene" bare_batch.png >/dev/null) ||
     fail "batch render failed"
 matched=
 for _ in $(seq 1 200); do
