@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/image_readers.h"
+#include "image/image_codecs.h"
 
 namespace {
 

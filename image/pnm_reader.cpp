@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "image/image_readers.h"
+#include "image/image_codecs.h"
 
 namespace {
 
@@ -71,7 +71,8 @@ std::optional<PnmHeader> readHeader(std::FILE* file) {
         return std::nullopt;
     }
     h.channels = h.type == 3 || h.type == 6 ? 3 : 1;
-    if (!readNumber(file, MaxImagePixels, h.width) || !readNumber(file, MaxImagePixels, h.height)) {
+    if (!readNumber(file, MaxReadImagePixels, h.width) ||
+        !readNumber(file, MaxReadImagePixels, h.height)) {
         return std::nullopt;
     }
     if (!h.bitmap() && (!readNumber(file, MaxSampleValue, h.maxValue) || h.maxValue == 0)) {

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-#include "image/image_readers.h"
+#include "image/image_codecs.h"
 
 namespace fs = std::filesystem;
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // Reads the scene language reference (docs/scene-language.md) for the tests that hold it to
-// the program: its example blocks, its messages table and its keyword index.
+// the program: its example blocks, its messages table and its keyword index; and the example
+// blocks of the README.
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -9,8 +10,9 @@
 #include <vector>
 
 // A fenced block whose info string starts with "ray": "ray" (parses), "ray-picture NAME"
-// (parses; its picture is docs/pictures/NAME.png) or "ray-error" (fails with `message`, given
-// on the "Message: `...`" line after the block).
+// (parses; its picture is docs/pictures/NAME.png, or docs/pictures/readme/NAME.png for the
+// README's) or "ray-error" (fails with `message`, given on the "Message: `...`" line after the
+// block).
 struct ReferenceSnippet {
     std::string kind;
     std::string name;
@@ -28,8 +30,8 @@ inline std::string readFile(const std::filesystem::path& path) {
 
 inline std::string readReference() { return readFile(RAY_DOCS_DIR "/scene-language.md"); }
 
-inline std::vector<std::string> referenceLines() {
-    std::istringstream in(readReference());
+inline std::vector<std::string> fileLines(const std::filesystem::path& path) {
+    std::istringstream in(readFile(path));
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);) {
         lines.push_back(line);
@@ -37,8 +39,13 @@ inline std::vector<std::string> referenceLines() {
     return lines;
 }
 
-inline std::vector<ReferenceSnippet> referenceSnippets() {
-    const std::vector<std::string> lines = referenceLines();
+inline std::vector<std::string> referenceLines() {
+    return fileLines(RAY_DOCS_DIR "/scene-language.md");
+}
+
+// The "ray..." blocks of a Markdown file: the reference's, or the README's.
+inline std::vector<ReferenceSnippet> markdownSnippets(const std::filesystem::path& path) {
+    const std::vector<std::string> lines = fileLines(path);
     std::vector<ReferenceSnippet> snippets;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].rfind("```ray", 0) != 0) {
@@ -59,6 +66,10 @@ inline std::vector<ReferenceSnippet> referenceSnippets() {
         snippets.push_back(s);
     }
     return snippets;
+}
+
+inline std::vector<ReferenceSnippet> referenceSnippets() {
+    return markdownSnippets(RAY_DOCS_DIR "/scene-language.md");
 }
 
 // The snippet as a whole file: examples without the header line are read after one.

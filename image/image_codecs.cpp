@@ -1,0 +1,26 @@
+// The size check and allocation every decoder goes through.
+#include "image/image_codecs.h"
+
+#include <new>
+
+bool withinPixelCap(std::int64_t width, std::int64_t height) {
+    return width > 0 && height > 0 && width <= static_cast<std::int64_t>(MaxReadImagePixels) &&
+           height <= static_cast<std::int64_t>(MaxReadImagePixels) &&
+           static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
+               MaxReadImagePixels;
+}
+
+std::optional<Image> allocateImage(std::int64_t width, std::int64_t height) {
+    if (!withinPixelCap(width, height)) {
+        return std::nullopt;
+    }
+    Image image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    image.pixels.reset(
+        new (std::nothrow) unsigned char[static_cast<std::size_t>(width) * height * 3]);
+    if (!image.pixels) {
+        return std::nullopt;
+    }
+    return image;
+}
