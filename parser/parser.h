@@ -35,6 +35,10 @@ public:
 
     std::unique_ptr<Scene> ParseScene();
 
+    // Warnings of the parse so far, in file order, each a line of its own starting with
+    // "Warning: ". They do not stop the parse; after an exception they are still here.
+    const std::vector<std::string>& Warnings() const { return warnings; }
+
 private:
     // The triangles of a mesh block's faces, added to the mesh after the block. Each index is
     // kept as the int it converts to (INT_MIN, refused like any negative index, for a value
@@ -108,6 +112,7 @@ private:
 
     Tokenizer& tokenizer;
     std::map<std::string, Material> MaterialTable;  // named materials of this file
+    std::vector<std::string> warnings;
     std::string baseDirectory;
     int nestingDepth = 0;             // transformable elements currently open
     std::vector<double> faceIndices;  // ParseFace's list, kept to reuse its storage

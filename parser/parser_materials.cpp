@@ -12,10 +12,16 @@ std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Mat
 
 std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material& base) {
     // A name refers to the stored material; an unknown name is defined there and then as the
-    // default material.
+    // default material. That is most often a misspelt name, so it is worth a warning; as the
+    // name is then defined, the warning comes once per name.
     if (tokenizer.PeekKind() == TokenKind::Ident) {
         const std::string name = tokenizer.Get()->Ident();
         auto [entry, added] = MaterialTable.try_emplace(name);
+        if (added) {
+            warnings.push_back("Warning: line " + std::to_string(tokenizer.LineNumber()) +
+                               ": material '" + name +
+                               "' is used before it is defined; the default material is used.");
+        }
         return std::make_unique<Material>(entry->second);
     }
 

@@ -1,6 +1,9 @@
-// Loading a scene file into the tracer; every failure reaches the user through alert.
+// Loading a scene file into the tracer; every failure reaches the user through alert, every
+// warning of the parser through warn.
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <string>
 
 #include "parser/parser.h"
 #include "parser/parser_exceptions.h"
@@ -35,16 +38,23 @@ bool RayTracer::loadScene(const std::string& path) {
     Parser parser(tokenizer, directoryOf(path));
 
     scene.reset();
+    std::optional<std::string> failure;
     try {
         scene = parser.ParseScene();
     } catch (const SyntaxErrorException& e) {
-        traceUI->alert(e.FormattedText);
-        return false;
+        failure = e.FormattedText;
     } catch (const ParserException& e) {
-        traceUI->alert("Parser: fatal exception " + e.Message);
-        return false;
+        failure = "Parser: fatal exception " + e.Message;
     } catch (const TextureMapException& e) {
-        traceUI->alert("Texture mapping exception: " + e.message());
+        failure = "Texture mapping exception: " + e.message();
+    }
+    // Warnings come first, also before an error: a name misspelt early explains a
+    // redefinition later.
+    for (const std::string& warning : parser.Warnings()) {
+        traceUI->warn(warning);
+    }
+    if (failure) {
+        traceUI->alert(*failure);
         return false;
     }
     scene->settings = traceUI;

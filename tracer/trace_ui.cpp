@@ -1,10 +1,13 @@
 #include "tracer/trace_ui.h"
 
 #include <climits>
+#include <iostream>
 
 #include "tracer/ray_tracer.h"
 
 TraceUI* traceUI = nullptr;
+
+void TraceUI::warn(const std::string& message) { std::cerr << message << std::endl; }
 
 int TraceUI::imageHeightFor(int width) const {
     const double aspect = rayTracer ? rayTracer->aspectRatio() : 1.0;

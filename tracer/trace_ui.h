@@ -39,6 +39,9 @@ public:
     virtual int run() = 0;
     // Shows a message to the user.
     virtual void alert(const std::string& message) = 0;
+    // Tells the user about something doubtful in a scene that loads anyway; never stops
+    // anything. Here: the message and a line end on standard error.
+    virtual void warn(const std::string& message);
     virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
 
     // Image height for a width: width / aspect + 0.5, truncated, with the aspect ratio of the

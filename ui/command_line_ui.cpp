@@ -23,8 +23,10 @@
 #include "ui/integer_text.h"
 #include "ui/option_scanner.h"
 #include "ui/progress_line.h"
+#include "ui/remaining_time.h"
 #include "ui/same_file.h"
 #include "ui/window_titles.h"
+#include "ui/work_profile.h"
 
 namespace {
 
@@ -165,14 +167,19 @@ void CommandLineUI::printUsage(std::ostream& out) const {
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
 
 // A terminal sees one progress line, redrawn at most ten times a second and erased at the end.
+// The time left is worked out from the share of the work done, not of the rows.
 void CommandLineUI::showProgressUntilDone(Render& run,
                                           std::chrono::steady_clock::time_point start) {
     constexpr int RedrawMilliseconds = 100;
+    const int first = rayTracer->bandFirstRow();
+    const int rows = rayTracer->bandEndRow() - first;
+    const WorkProfile work = sampleWorkProfile(*rayTracer, renderWidth, renderHeight, first, rows);
+    RemainingTime remaining;
     while (!run.wait(RedrawMilliseconds)) {
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const int first = rayTracer->bandFirstRow();
-        const int rows = rayTracer->bandEndRow() - first;
-        std::cerr << progressLine(renderProgressPercent(nextRow - first, rows), elapsed.count())
+        const int done = nextRow - first;
+        std::cerr << progressLine(renderProgressPercent(done, rows), elapsed.count(),
+                                  remaining.update(work.fractionDone(done), elapsed.count()))
                   << std::flush;
     }
     std::cerr << ErasedLine << std::flush;

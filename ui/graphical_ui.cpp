@@ -17,6 +17,7 @@
 #include "ui/jpeg_quality_window.h"
 #include "ui/save_choice.h"
 #include "ui/trace_gl_window.h"
+#include "ui/warning_window.h"
 #include "ui/window_titles.h"
 
 namespace {
@@ -120,6 +121,7 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     debugWindow->window()->user_data(this);
     imageWindow->setDebuggingWindow(debugWindow.get());
     imageStale = &debugWindow->imageStale;
+    warningWindow = std::make_unique<WarningWindow>();
 }
 
 GraphicalUI::~GraphicalUI() = default;
@@ -131,6 +133,8 @@ int GraphicalUI::run() {
 }
 
 void GraphicalUI::alert(const std::string& message) { fl_alert("%s", message.c_str()); }
+
+void GraphicalUI::warn(const std::string& message) { warningWindow->add(message); }
 
 void GraphicalUI::setRayTracer(RayTracer* tracer) {
     TraceUI::setRayTracer(tracer);
@@ -166,6 +170,7 @@ void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
 bool GraphicalUI::loadSceneFile(const std::string& path) {
     stopAndWait();          // no worker may use the scene about to be replaced
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
+    warningWindow->clear();
     const bool loaded = rayTracer->loadScene(path);
     mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
     debugWindow->imageStale = true;
@@ -258,6 +263,7 @@ void GraphicalUI::onExit(Fl_Widget*, void* ui) {
     gui->imageWindow->hide();
     gui->mainWindow->hide();
     gui->debugWindow->hide();
+    gui->warningWindow->hide();
 }
 
 void GraphicalUI::onAbout(Fl_Widget*, void*) {

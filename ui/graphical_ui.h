@@ -18,6 +18,7 @@ class Fl_Widget;
 class Fl_Window;
 class Render;
 class TraceGLWindow;
+class WarningWindow;
 
 // The windowed front end: a control window with a menu bar, sliders, check buttons and Render
 // and Stop; the rendered image in a TraceGLWindow; the debugging window, shown on demand.
@@ -36,6 +37,8 @@ public:
     int run() override;
     // A modal alert box with the message.
     void alert(const std::string& message) override;
+    // Lists the message in the warning note (not modal), shown once for each load that warns.
+    void warn(const std::string& message) override;
     // Also hands the tracer to the image window and the debugging window.
     void setRayTracer(RayTracer* tracer) override;
 
@@ -65,6 +68,7 @@ public:
     Fl_Button* stopButton;
     std::unique_ptr<TraceGLWindow> imageWindow;
     std::unique_ptr<DebuggingWindow> debugWindow;
+    std::unique_ptr<WarningWindow> warningWindow;  // the last load's warnings
     // Made on first use and kept, so that it remembers the last chosen filter.
     std::unique_ptr<Fl_Native_File_Chooser> fileChooser;
 

@@ -29,6 +29,7 @@
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
 #include "ui/trace_gl_window.h"
+#include "ui/warning_window.h"
 
 namespace {
 
@@ -1018,6 +1019,47 @@ TEST_F(AuthoringLoopTest, WatchStopsARunningRenderForAnEdit) {
 
     ui->menuBar->picked(watch);
     EXPECT_FALSE(watch->value());
+}
+
+// A misspelt material name: each load lists its warnings in a note that is not modal, the
+// scene renders as before under it, and a load without warnings takes the note away.
+TEST_F(AuthoringLoopTest, MisspeltMaterialWarnsInANoteThatBlocksNothing) {
+    const std::string path = outputPath("misspelt.ray");
+    // Behind the square, so the picture stays flat; used twice, warned once.
+    const std::string typo = flatScene("0.2, 0.2, 0.2") +
+                             "translate(0, 0, -5, sphere { material = shiny_bleu; })\n" +
+                             "translate(1, 0, -5, sphere { material = shiny_bleu; })\n";
+    const std::string warning =
+        "Warning: line 5: material 'shiny_bleu' is used before it is defined; the default "
+        "material is used.\n";
+    ModalCloser closer;
+    writeText(path, typo);
+    for (int load = 0; load < 2; ++load) {  // once per load, not piling up
+        ASSERT_TRUE(ui->loadSceneFile(path));
+        EXPECT_TRUE(waitFor([] { return isViewable(ui->warningWindow->window()); }));
+        EXPECT_EQ(ui->warningWindow->text(), warning);
+    }
+    EXPECT_STREQ(ui->mainWindow->label(), "Ray <misspelt.ray>");
+    set(ui->sizeSlider, 64);
+    set(ui->antialiasButton, false);
+    render();
+    EXPECT_TRUE(bufferIsFlat(51, 51, 51));
+    EXPECT_TRUE(ui->warningWindow->shown());
+    EXPECT_TRUE(closer.closed.empty());
+
+    // A load that then fails: the alert, and the warning that explains it.
+    writeText(path, typo + "material = { name shiny_bleu; }\n");
+    EXPECT_FALSE(ui->loadSceneFile(path));
+    ASSERT_EQ(closer.closed.size(), 1u);
+    EXPECT_NE(closer.closed[0].find("Redefinition of material 'shiny_bleu'."), std::string::npos)
+        << closer.closed[0];
+    EXPECT_TRUE(ui->warningWindow->shown());
+    EXPECT_EQ(ui->warningWindow->text(), warning);
+
+    writeText(path, flatScene("0.2, 0.2, 0.2"));
+    ASSERT_TRUE(ui->loadSceneFile(path));
+    EXPECT_FALSE(ui->warningWindow->shown());
+    EXPECT_EQ(ui->warningWindow->text(), "");
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +113,52 @@ TEST(ParseMaterials, NamedMaterialsAreGlobalCopiesUsableAnywhereLater) {
     // An unknown name is the default material, whatever was inherited.
     EXPECT_EQ(diffuseOf(*scene, 4), Vec3(0, 0, 0));
     EXPECT_EQ(materialOf(*scene, 4).index.value, Vec3(1, 1, 1));
+}
+
+// A reference to a name not yet defined warns once per name, at its first use, with the line
+// of the name; defined names, blocks and later uses of the same name are quiet.
+TEST(ParseMaterials, FirstUseOfAnUndefinedNameWarns) {
+    std::istringstream in(
+        "QOV-raytracer 1.1\n"
+        "material = { diffuse = (1, 0, 0); name shiny_blue; }\n"
+        "sphere { material = shiny_blue; }\n"
+        "sphere { material = shiny_bleu; }\n"
+        "box { material =\n"
+        "  \"shiny_bleu\" }\n"
+        "material = { diffuse = (0, 1, 0) }\n"
+        "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); faces = ((0,1,2));\n"
+        "  materials = (ghost, shiny_blue, { }); }\n");
+    Tokenizer tokenizer(in, false);
+    Parser parser(tokenizer, ".");
+    auto scene = parser.ParseScene();
+    EXPECT_EQ(parser.Warnings(),
+              (std::vector<std::string>{
+                  "Warning: line 4: material 'shiny_bleu' is used before it is defined; the "
+                  "default material is used.",
+                  "Warning: line 9: material 'ghost' is used before it is defined; the default "
+                  "material is used."}));
+    // The warned references still get the default material.
+    EXPECT_EQ(diffuseOf(*scene, 1), Vec3(0, 0, 0));
+    EXPECT_EQ(diffuseOf(*scene, 2), Vec3(0, 0, 0));
+}
+
+// Defining the name afterwards is still an error, and the warning stays for the report.
+TEST(ParseMaterials, DefiningAWarnedNameLaterIsARedefinition) {
+    std::istringstream in(
+        "QOV-raytracer 1.1\n"
+        "sphere { material = shiny_bleu; }\n"
+        "material = { name shiny_bleu; }\n");
+    Tokenizer tokenizer(in, false);
+    Parser parser(tokenizer, ".");
+    try {
+        parser.ParseScene();
+        ADD_FAILURE() << "no exception";
+    } catch (const SyntaxErrorException& e) {
+        EXPECT_EQ(e.Message, "Redefinition of material 'shiny_bleu'.");
+    }
+    ASSERT_EQ(parser.Warnings().size(), 1u);
+    EXPECT_TRUE(parser.Warnings()[0].starts_with("Warning: line 2: material 'shiny_bleu'"))
+        << parser.Warnings()[0];
 }
 
 TEST(ParseMaterials, TheNameStoresTheBodyAsItStandsAtItsBrace) {

@@ -9,14 +9,16 @@
 #include "math/vec3.h"
 #include "tracer/trace_ui.h"
 
-// A front end for tests: remembers alerts instead of showing them.
+// A front end for tests: remembers alerts and warnings instead of showing them.
 class TestUI : public TraceUI {
 public:
     std::vector<std::string> alerts;
+    std::vector<std::string> warnings;
 
     TestUI() : TraceUI(1) {}
     int run() override { return 0; }
     void alert(const std::string& message) override { alerts.push_back(message); }
+    void warn(const std::string& message) override { warnings.push_back(message); }
 };
 
 // Installs a fresh TestUI as traceUI for the lifetime of the guard.

@@ -96,3 +96,25 @@ TEST(SceneLoading, AnUnreadableFileKeepsTheCurrentScene) {
         EXPECT_EQ(render(tracer), expected);
     }
 }
+
+// The parser's warnings reach the front end's warn at every load, also one that then fails,
+// and never as alerts.
+TEST(SceneLoading, WarningsReachTheFrontEndWhetherOrNotTheLoadSucceeds) {
+    const std::string typo = "QOV-raytracer 1.1\nsphere { material = shiny_bleu; }\n";
+    const std::string warning =
+        "Warning: line 2: material 'shiny_bleu' is used before it is defined; the default "
+        "material is used.";
+    TempDir dir;
+    ScopedTestUI ui;
+    RayTracer tracer;
+    EXPECT_TRUE(tracer.loadScene(dir.write("typo.ray", typo).string()));
+    EXPECT_EQ(ui.ui.warnings, std::vector<std::string>{warning});
+    EXPECT_TRUE(ui.ui.alerts.empty());
+
+    ui.ui.warnings.clear();
+    EXPECT_FALSE(tracer.loadScene(
+        dir.write("late.ray", typo + "material = { name shiny_bleu; }\n").string()));
+    EXPECT_EQ(ui.ui.warnings, std::vector<std::string>{warning});
+    ASSERT_EQ(ui.ui.alerts.size(), 1u);
+    EXPECT_NE(ui.ui.alerts[0].find("Redefinition of material 'shiny_bleu'."), std::string::npos);
+}
