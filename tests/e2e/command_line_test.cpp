@@ -169,7 +169,7 @@ TEST(CommandLine, OutputTargetsAreWrittenWithoutHarm) {
 }
 
 // Full paths, "--", the output naming the scene, thread counts, outputs that cannot be written,
-// long options and a bare start without a display: exit code, messages and what is on disk.
+// an undefined material and long options: exit code, messages and what is on disk.
 TEST(CommandLine, CasesTable) {
     struct Case {
         const char* name;
@@ -226,6 +226,10 @@ TEST(CommandLine, CasesTable) {
          "Unable to write image file 'sub'.\n'sub' is a folder.\n", "", {}},
         {"folder is a file", {"bad.ray", "in.ray/out.png"}, 1,
          "Unable to write image file 'in.ray/out.png'.\n'in.ray' is not a folder.\n", "", {}},
+        // A material used before it is defined: a warning, the render as ever.
+        {"undefined material", {"-w", "8", "typo.ray", "out.png"}, 0,
+         "Warning: line 4: material 'shiny_bleu' is used before it is defined; the default "
+         "material is used.\n"},
         // Long options.
         {"--help", {"--help"}, 0, "", usage(), {}},
         {"--version", {"--version"}, 0, "", std::string("ray ") + RAY_VERSION + "\n", {}},
@@ -239,6 +243,7 @@ TEST(CommandLine, CasesTable) {
         dir.write("in.ray", Scene);
         dir.write("-odd.ray", Scene);
         dir.write("bad.ray", badScene);
+        dir.write("typo.ray", std::string(Scene) + "sphere { material = shiny_bleu; }\n");
         dir.write("band.png", "not really a band");
         std::filesystem::create_hard_link(dir.path() / "in.ray", dir.path() / "hard.ray");
         std::filesystem::create_symlink("in.ray", dir.path() / "soft.ray");
@@ -272,8 +277,8 @@ TEST(CommandLine, CasesTable) {
         for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
             names.insert(entry.path().filename().string());
         }
-        std::set<std::string> expected = {"in.ray", "-odd.ray", "bad.ray", "band.png",
-                                          "hard.ray", "soft.ray", "sub"};
+        std::set<std::string> expected = {"in.ray",   "-odd.ray", "bad.ray", "typo.ray",
+                                          "band.png", "hard.ray", "soft.ray", "sub"};
         expected.insert(c.written.begin(), c.written.end());
         EXPECT_EQ(names, expected);
         EXPECT_EQ(readText(dir.path() / "in.ray"), Scene);
