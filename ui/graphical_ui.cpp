@@ -77,6 +77,10 @@ Fl_Button* makeButton(int y, const char* label, Fl_Callback* callback, void* ui)
 }  // namespace
 
 GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
+    // Alerts quote a scene line with a caret under the offending column: only a fixed-width
+    // font keeps the caret under the right character.
+    fl_message_font(FL_COURIER, FL_NORMAL_SIZE);
+
     // Control window and its widgets, in this order.
     mainWindow = std::make_unique<Fl_Window>(100, 40, 350, 310, "Ray <Not Loaded>");
     mainWindow->user_data(this);

@@ -3,6 +3,7 @@
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
 #include "ui/graphical_ui.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
@@ -745,6 +747,114 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     load("gui_scene.ray");
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
     EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+// Looks at the first alert box the code under test opens: once it has been drawn, keeps its
+// message widget (the one with the longest label: the others are the icon and the button) and a
+// screenshot, then closes it like a window manager.
+class AlertLook {
+public:
+    AlertLook() { Fl::add_timeout(0.02, poll, this); }
+    ~AlertLook() { Fl::remove_timeout(poll, this); }
+
+    bool seen = false;
+    std::string text;
+    Fl_Font font = FL_HELVETICA;
+    int left = 0, top = 0, width = 0, height = 0;  // the message widget in the window
+    Image shot;                                    // the whole alert box
+
+private:
+    static void poll(void* data) {
+        auto* self = static_cast<AlertLook*>(data);
+        Fl_Window* modal = Fl::modal();
+        // A few ticks after it is viewable, its expose has been handled.
+        if (modal && isViewable(modal) && ++self->viewableTicks > 5) {
+            Fl_Widget* message = nullptr;
+            for (int i = 0; i < modal->children(); ++i) {
+                const char* label = modal->child(i)->label();
+                if (label && (!message || std::strlen(label) > std::strlen(message->label()))) {
+                    message = modal->child(i);
+                }
+            }
+            if (message) {
+                self->text = message->label();
+                self->font = message->labelfont();
+                self->left = message->x();
+                self->top = message->y();
+                self->width = message->w();
+                self->height = message->h();
+            }
+            self->shot = captureWindow(modal);
+            self->seen = true;
+            closeLikeAWindowManager(modal);
+            return;
+        }
+        Fl::repeat_timeout(0.02, poll, data);
+    }
+    int viewableTicks = 0;
+};
+
+// The horizontal extent of the dark pixels of each line of text in the alert's message widget,
+// top line first: runs of rows holding dark pixels, on the light grey of the box.
+struct InkLine {
+    int left, right;
+};
+std::vector<InkLine> inkLines(const AlertLook& look) {
+    std::vector<InkLine> lines;
+    bool inLine = false;
+    for (int y = look.top; y < look.top + look.height; ++y) {
+        InkLine row{look.shot.width, -1};
+        for (int x = look.left; x < look.left + look.width; ++x) {
+            const unsigned char* rgb = pixelAt(look.shot, x, look.shot.height - 1 - y);
+            if (std::max({rgb[0], rgb[1], rgb[2]}) < 96) {
+                row.left = std::min(row.left, x);
+                row.right = std::max(row.right, x);
+            }
+        }
+        const bool ink = row.right >= 0;
+        if (ink && !inLine) {
+            lines.push_back(row);
+        } else if (ink) {
+            lines.back().left = std::min(lines.back().left, row.left);
+            lines.back().right = std::max(lines.back().right, row.right);
+        }
+        inLine = ink;
+    }
+    return lines;
+}
+
+// A syntax error quotes the source line and puts a caret under the offending token, counting
+// characters: the alert shows it in a fixed-width font, so that the caret stands under the token
+// on screen. Here the token W follows a run of wide letters, which in a proportional font would
+// push it far to the right of the caret.
+TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
+    TempDir dir;
+    const std::string source = "sphere { name = \"" + std::string(20, 'M') + "\"; W";
+    const std::string scene =
+        dir.write("wide.ray", "QOV-raytracer 1.1\n" + source + "\n}\n").string();
+    AlertLook look;
+    EXPECT_FALSE(ui->loadSceneFile(scene));
+    ASSERT_TRUE(look.seen);
+    EXPECT_EQ(look.font, FL_COURIER);
+
+    // The text as the tracer wrote it: "# " and the line, an empty line, the caret under W.
+    const std::string quotedLine = "# " + source;
+    const std::string caretLine = std::string(quotedLine.size() - 1, ' ') + "^";
+    EXPECT_NE(look.text.find(quotedLine + "\n\n" + caretLine + "\n"), std::string::npos)
+        << look.text;
+
+    // On screen: every character takes the same advance, so W, the line's last character,
+    // covers its last advance; the caret's middle lies there.
+    const std::vector<InkLine> lines = inkLines(look);
+    ASSERT_GE(lines.size(), 2u);
+    const InkLine& line = lines[0];
+    const InkLine& caret = lines[1];
+    const double advance = double(line.right + 1 - line.left) / quotedLine.size();
+    const double caretMiddle = (caret.left + caret.right) / 2.0;
+    EXPECT_GT(caretMiddle, line.right + 1 - advance) << "advance " << advance;
+    EXPECT_LT(caretMiddle, line.right + 1);
+    writeImage(outputPath("syntax_error_alert.png"), look.shot.pixels.get(), look.shot.width,
+               look.shot.height, ".png", 95);
 }
 
 TEST_F(GraphicalUITest, ImageTooTallForAWindowIsRefused) {
