@@ -67,6 +67,9 @@ public:
     std::unique_ptr<DebuggingWindow> debugWindow;
     // Made on first use and kept, so that it remembers the last chosen filter.
     std::unique_ptr<Fl_Native_File_Chooser> fileChooser;
+    // The folder Save Image last wrote into, where its dialog starts; empty before the first
+    // save, when it starts in the scene file's folder.
+    std::string lastImageFolder;
 
 private:
     static void onLoadScene(Fl_Widget*, void* ui);
@@ -92,7 +95,9 @@ private:
     void setWatching(bool on);
     void watchTick();
     // The chooser's path, or an empty string when the user cancelled or the dialog failed.
-    std::string choosePath(int type, const char* filter, const char* title);
+    // The dialog starts in `folder`, proposing the file name `name` (none when empty).
+    std::string choosePath(int type, const char* filter, const char* title,
+                           const std::string& folder, const std::string& name);
 
     static constexpr int WatchMenuItem = 4;  // index of File > Watch Scene File
     Fl_Menu_Item menuItems[11];

@@ -20,6 +20,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
@@ -747,6 +748,95 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     load("gui_scene.ray");
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
     EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+// Answers the next file dialog titled `title` through the X server once it shows: with the
+// pointer over it, runs the xdotool `actions` (may be empty), then presses Return. A dialog still
+// showing 10 seconds later did not take the answer: it is cancelled with Escape, so that the test
+// fails instead of hanging. Runs on a thread of its own, as the dialog runs its own event loop on
+// the main thread.
+class DialogAnswer {
+public:
+    DialogAnswer(const std::string& title, const std::string& actions)
+        : answering([title, actions] {
+              const std::string name = quoted("^" + title + "$");
+              const std::string showing = "xdotool search --onlyvisible --name " + name;
+              runCommand(
+                  "id=$(timeout 20 xdotool search --sync --onlyvisible --name " + name +
+                  " | head -1); [ -n \"$id\" ] || exit; " +
+                  "xdotool mousemove --window \"$id\" 300 300 " + actions + "; " +
+                  "xdotool key Return; " +  // a separate call: "type" takes all words after it
+                  "for i in $(seq 50); do " + showing + " >/dev/null || exit 0; sleep 0.2; done; " +
+                  "for i in $(seq 10); do " + showing + " >/dev/null || exit 0; " +
+                  "xdotool key Escape; sleep 0.2; done");
+          }) {}
+    ~DialogAnswer() { answering.join(); }
+
+private:
+    std::thread answering;
+};
+
+// The dialogs open beside the user's files, not on the toolkit's "Recently Used" list: Open
+// Scene in the current scene's folder; Save Image where the last image went (else in the scene's
+// folder), proposing the scene's name as a PNG file. The real dialogs, answered by keystrokes: a
+// bare name or Return lands in the folder the dialog started in.
+TEST_F(GraphicalUITest, FileDialogsStartBesideTheScene) {
+    TempDir dir;
+    const std::filesystem::path scenes = dir.path() / "scenes";
+    const std::filesystem::path images = dir.path() / "images";
+    std::filesystem::create_directories(scenes);
+    std::filesystem::create_directories(images);
+    std::filesystem::copy_file(dataPath("gui_scene.ray"), scenes / "showcase.ray");
+    std::filesystem::copy_file(dataPath("aspect_two.ray"), scenes / "other.ray");
+    ui->loadSceneFile((scenes / "showcase.ray").string());
+    set(ui->sizeSlider, 64);
+    render();
+    ui->lastImageFolder.clear();  // as if no image had been saved yet (the tests share a window)
+
+    struct Step {
+        const char* menu;
+        std::string typed;               // typed into the dialog before Return; "" for none
+        std::filesystem::path startsIn;  // the folder the dialog is given
+        std::string proposed;            // the file name it is given; "" for none
+        std::filesystem::path chosen;    // the path it returns
+        const char* title;               // the control window's title afterwards
+    } steps[] = {
+        {"&File/&Load Scene...", "other.ray", scenes, "", scenes / "other.ray", "Ray <other.ray>"},
+        {"&File/&Save Image...", "", scenes, "other.png", scenes / "other.png", "Ray <other.ray>"},
+        {"&File/&Save Image...", (images / "first.png").string(), scenes, "other.png",
+         images / "first.png", "Ray <other.ray>"},
+        {"&File/&Save Image...", "", images, "other.png", images / "other.png", "Ray <other.ray>"},
+        {"&File/&Load Scene...", "showcase.ray", scenes, "", scenes / "showcase.ray",
+         "Ray <showcase.ray>"},
+        {"&File/&Save Image...", "", images, "showcase.png", images / "showcase.png",
+         "Ray <showcase.ray>"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.menu) + " -> " + step.chosen.string());
+        const bool saving = std::strstr(step.menu, "Save") != nullptr;
+        // The save dialog's name field has the keyboard focus from the start; the open dialog
+        // needs a click into its list first, then Ctrl+L opens its field for a name.
+        std::string actions;
+        if (!step.typed.empty()) {
+            actions = std::string(saving ? "key ctrl+a" : "click 1 key ctrl+l") + " type " +
+                      quoted(step.typed);
+        }
+        {
+            DialogAnswer answer(saving ? "Save Image" : "Open Scene", actions);
+            chooseMenu(step.menu);
+        }
+        ASSERT_TRUE(ui->fileChooser);
+        const char* directory = ui->fileChooser->directory();
+        const char* proposed = ui->fileChooser->preset_file();
+        EXPECT_EQ(std::string(directory ? directory : ""), step.startsIn.string());
+        EXPECT_EQ(std::string(proposed ? proposed : ""), step.proposed);
+        const char* chosen = ui->fileChooser->filename();
+        ASSERT_EQ(std::string(chosen ? chosen : ""), step.chosen.string());
+        EXPECT_STREQ(ui->mainWindow->label(), step.title);
+        if (saving) {
+            EXPECT_EQ(fileBytes(step.chosen.string()).substr(0, 4), "\x89PNG");
+        }
+    }
 }
 
 // Looks at the first alert box the code under test opens: once it has been drawn, keeps its
