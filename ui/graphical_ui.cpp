@@ -16,6 +16,7 @@
 #include "ui/chooser_start.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
+#include "ui/same_file.h"
 #include "ui/save_choice.h"
 #include "ui/trace_gl_window.h"
 #include "ui/window_titles.h"
@@ -179,6 +180,9 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
     stopAndWait();          // no worker may use the scene about to be replaced
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
     const bool loaded = rayTracer->loadScene(path);
+    if (loaded || !rayTracer->hasScene()) {
+        loadedScene = loaded ? path : "";  // a file that cannot be opened keeps the old scene
+    }
     mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
     debugWindow->imageStale = true;
     debugWindow->redrawView();
@@ -254,6 +258,15 @@ void GraphicalUI::onSaveImage(Fl_Widget*, void* ui) {
 
 // Not stopped for saving: a save during a render writes the pixels finished so far.
 void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
+    // A picture written over the scene file would lose the scene: compared as files, so that
+    // another spelling or a link to it is refused too.
+    for (const std::string& scene : {sceneFile.path(), loadedScene}) {
+        if (!scene.empty() && namesSameFile(path, scene)) {
+            alert("The image '" + path + "' would overwrite the scene file '" + scene +
+                  "': choose another name.");
+            return;
+        }
+    }
     const SaveChoice choice = saveChoiceFor(filterIndex);
     int quality = DefaultJpegQuality;
     if (choice.askQuality) {

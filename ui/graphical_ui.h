@@ -42,6 +42,7 @@ public:
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
     // for saving, the filter index) has been chosen. Loading makes the path the current scene
     // file (for Reload Scene and Watch Scene File) whatever the result, which it returns.
+    // Saving refuses, with an alert, a path that names the current or the loaded scene file.
     bool loadSceneFile(const std::string& path);
     void saveImageFile(const std::string& path, int filterIndex);
 
@@ -104,6 +105,7 @@ private:
     // The current scene file: the one last loaded or tried (none before), and its state as
     // last read, which Watch Scene File compares with.
     FileWatch sceneFile;
+    std::string loadedScene;         // the file of the scene the tracer holds; empty without one
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)

@@ -750,6 +750,82 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     EXPECT_TRUE(ui->debugWindow->imageStale);
 }
 
+// Save Image never writes over the scene file, whatever spelling or link names it, and writes
+// nothing instead; another file with the same text is no scene file.
+TEST_F(GraphicalUITest, SaveRefusesToOverwriteTheSceneFile) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path();
+    const std::string scene = (folder / "scene.ray").string();
+    std::filesystem::copy_file(dataPath("gui_scene.ray"), scene);
+    std::filesystem::create_hard_link(scene, folder / "hard.png");
+    std::filesystem::create_symlink(scene, folder / "soft.png");
+    std::filesystem::create_directory(folder / "sub");
+    ui->loadSceneFile(scene);
+    set(ui->sizeSlider, 64);
+    render();
+    const std::string sceneText = fileBytes(scene);
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int filter;
+    } cases[] = {
+        {"the same path", scene, 0},
+        {"another spelling", (folder / "sub" / ".." / "." / "scene.ray").string(), 0},
+        {"a relative path", std::filesystem::relative(scene).string(), 0},
+        {"a hard link", (folder / "hard.png").string(), 0},
+        {"a symbolic link", (folder / "soft.png").string(), 0},
+        {"the JPEG filter, refused before the quality is asked", scene, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalCloser closer;
+        ui->saveImageFile(c.path, c.filter);
+        ASSERT_EQ(closer.closed.size(), 1u);
+        EXPECT_NE(
+            closer.closed[0].find("The image '" + c.path + "' would overwrite the scene file '" +
+                                  scene + "': choose another name."),
+            std::string::npos)
+            << closer.closed[0];
+        EXPECT_EQ(fileBytes(scene), sceneText);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "soft.png"));
+        EXPECT_EQ(std::filesystem::hard_link_count(scene), 2u);
+        EXPECT_EQ(entries(), before);
+    }
+
+    // A copy of the scene is another file: written as asked.
+    const std::string copy = (folder / "copy.ray").string();
+    std::filesystem::copy_file(scene, copy);
+    {
+        ModalCloser closer;
+        ui->saveImageFile(copy, 0);
+        EXPECT_TRUE(closer.closed.empty());
+    }
+    EXPECT_EQ(fileBytes(copy).substr(0, 4), "\x89PNG");
+
+    // A file that cannot be opened leaves the scene loaded, and its file still protected.
+    {
+        ModalCloser closer;
+        ui->loadSceneFile((folder / "missing.ray").string());
+        ASSERT_TRUE(tracer->hasScene());
+        ui->saveImageFile(scene, 0);
+        ASSERT_EQ(closer.closed.size(), 2u);
+        EXPECT_NE(closer.closed[1].find("would overwrite the scene file '" + scene + "'"),
+                  std::string::npos)
+            << closer.closed[1];
+    }
+    EXPECT_EQ(fileBytes(scene), sceneText);
+}
+
 // Answers the next file dialog titled `title` through the X server once it shows: with the
 // pointer over it, runs the xdotool `actions` (may be empty), then presses Return. A dialog still
 // showing 10 seconds later did not take the answer: it is cancelled with Escape, so that the test
