@@ -13,8 +13,10 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
+#include "ui/chooser_start.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
+#include "ui/same_file.h"
 #include "ui/save_choice.h"
 #include "ui/trace_gl_window.h"
 #include "ui/warning_window.h"
@@ -78,6 +80,10 @@ Fl_Button* makeButton(int y, const char* label, Fl_Callback* callback, void* ui)
 }  // namespace
 
 GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
+    // Alerts quote a scene line with a caret under the offending column: only a fixed-width
+    // font keeps the caret under the right character.
+    fl_message_font(FL_COURIER, FL_NORMAL_SIZE);
+
     // Control window and its widgets, in this order.
     mainWindow = std::make_unique<Fl_Window>(100, 40, 350, 310, "Ray <Not Loaded>");
     mainWindow->user_data(this);
@@ -142,13 +148,17 @@ void GraphicalUI::setRayTracer(RayTracer* tracer) {
     debugWindow->setRayTracer(tracer);
 }
 
-std::string GraphicalUI::choosePath(int type, const char* filter, const char* title) {
+std::string GraphicalUI::choosePath(int type, const char* filter, const char* title,
+                                    const std::string& folder, const std::string& name) {
     if (!fileChooser) {
         fileChooser = std::make_unique<Fl_Native_File_Chooser>();
     }
     fileChooser->type(type);
     fileChooser->filter(filter);
     fileChooser->title(title);
+    // Without a folder the GTK dialog opens on its "Recently Used" list.
+    fileChooser->directory(folder.empty() ? nullptr : folder.c_str());
+    fileChooser->preset_file(name.empty() ? nullptr : name.c_str());
     // 0: a file was chosen; 1: cancelled; -1: the dialog failed.
     if (fileChooser->show() != 0) {
         return {};
@@ -159,11 +169,14 @@ std::string GraphicalUI::choosePath(int type, const char* filter, const char* ti
 
 // ---- File menu ----
 
+// Starts in the current scene file's folder (the working folder before any load).
 void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
-    const std::string path = self(ui)->choosePath(
-        Fl_Native_File_Chooser::BROWSE_FILE, "Scene Description File (*.ray)\t*.ray", "Open Scene");
+    GraphicalUI* gui = self(ui);
+    const std::string path = gui->choosePath(Fl_Native_File_Chooser::BROWSE_FILE,
+                                             "Scene Description File (*.ray)\t*.ray", "Open Scene",
+                                             folderOf(gui->sceneFile.path()), "");
     if (!path.empty()) {
-        self(ui)->loadSceneFile(path);
+        gui->loadSceneFile(path);
     }
 }
 
@@ -172,6 +185,9 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
     warningWindow->clear();
     const bool loaded = rayTracer->loadScene(path);
+    if (loaded || !rayTracer->hasScene()) {
+        loadedScene = loaded ? path : "";  // a file that cannot be opened keeps the old scene
+    }
     mainWindow->copy_label(controlWindowTitle(path, loaded).c_str());
     debugWindow->imageStale = true;
     debugWindow->redrawView();
@@ -231,17 +247,31 @@ void GraphicalUI::watchTick() {
     watchBusy = false;
 }
 
+// Starts where the last image went (else in the scene file's folder), proposing the scene
+// file's name as a PNG file.
 void GraphicalUI::onSaveImage(Fl_Widget*, void* ui) {
-    const std::string path = self(ui)->choosePath(
+    GraphicalUI* gui = self(ui);
+    const std::string& scene = gui->sceneFile.path();
+    const std::string path = gui->choosePath(
         Fl_Native_File_Chooser::BROWSE_SAVE_FILE,
-        "PNG Image File (*.png)\t*.png\nJPEG Image File (*.jpg)\t*.jpg", "Save Image");
+        "PNG Image File (*.png)\t*.png\nJPEG Image File (*.jpg)\t*.jpg", "Save Image",
+        gui->lastImageFolder.empty() ? folderOf(scene) : gui->lastImageFolder, imageNameFor(scene));
     if (!path.empty()) {
-        self(ui)->saveImageFile(path, self(ui)->fileChooser->filter_value());
+        gui->saveImageFile(path, gui->fileChooser->filter_value());
     }
 }
 
 // Not stopped for saving: a save during a render writes the pixels finished so far.
 void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
+    // A picture written over the scene file would lose the scene: compared as files, so that
+    // another spelling or a link to it is refused too.
+    for (const std::string& scene : {sceneFile.path(), loadedScene}) {
+        if (!scene.empty() && namesSameFile(path, scene)) {
+            alert("The image '" + path + "' would overwrite the scene file '" + scene +
+                  "': choose another name.");
+            return;
+        }
+    }
     const SaveChoice choice = saveChoiceFor(filterIndex);
     int quality = DefaultJpegQuality;
     if (choice.askQuality) {
@@ -254,7 +284,9 @@ void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
     }
     if (!imageWindow->saveImage(path, choice.extension, quality)) {
         alert("Unable to write image file '" + path + "'.");
+        return;
     }
+    lastImageFolder = folderOf(path);
 }
 
 void GraphicalUI::onExit(Fl_Widget*, void* ui) {

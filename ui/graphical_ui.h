@@ -45,6 +45,7 @@ public:
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
     // for saving, the filter index) has been chosen. Loading makes the path the current scene
     // file (for Reload Scene and Watch Scene File) whatever the result, which it returns.
+    // Saving refuses, with an alert, a path that names the current or the loaded scene file.
     bool loadSceneFile(const std::string& path);
     void saveImageFile(const std::string& path, int filterIndex);
 
@@ -71,6 +72,9 @@ public:
     std::unique_ptr<WarningWindow> warningWindow;  // the last load's warnings
     // Made on first use and kept, so that it remembers the last chosen filter.
     std::unique_ptr<Fl_Native_File_Chooser> fileChooser;
+    // The folder Save Image last wrote into, where its dialog starts; empty before the first
+    // save, when it starts in the scene file's folder.
+    std::string lastImageFolder;
 
 private:
     static void onLoadScene(Fl_Widget*, void* ui);
@@ -96,13 +100,16 @@ private:
     void setWatching(bool on);
     void watchTick();
     // The chooser's path, or an empty string when the user cancelled or the dialog failed.
-    std::string choosePath(int type, const char* filter, const char* title);
+    // The dialog starts in `folder`, proposing the file name `name` (none when empty).
+    std::string choosePath(int type, const char* filter, const char* title,
+                           const std::string& folder, const std::string& name);
 
     static constexpr int WatchMenuItem = 4;  // index of File > Watch Scene File
     Fl_Menu_Item menuItems[11];
     // The current scene file: the one last loaded or tried (none before), and its state as
     // last read, which Watch Scene File compares with.
     FileWatch sceneFile;
+    std::string loadedScene;         // the file of the scene the tracer holds; empty without one
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)

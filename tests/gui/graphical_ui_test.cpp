@@ -3,6 +3,7 @@
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
 #include "ui/graphical_ui.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +14,13 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
 #include <gtest/gtest.h>
@@ -746,6 +749,279 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     load("gui_scene.ray");
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <gui_scene.ray>");
     EXPECT_TRUE(ui->debugWindow->imageStale);
+}
+
+// Save Image never writes over the scene file, whatever spelling or link names it, and writes
+// nothing instead; another file with the same text is no scene file.
+TEST_F(GraphicalUITest, SaveRefusesToOverwriteTheSceneFile) {
+    TempDir dir;
+    const std::filesystem::path folder = dir.path();
+    const std::string scene = (folder / "scene.ray").string();
+    std::filesystem::copy_file(dataPath("gui_scene.ray"), scene);
+    std::filesystem::create_hard_link(scene, folder / "hard.png");
+    std::filesystem::create_symlink(scene, folder / "soft.png");
+    std::filesystem::create_directory(folder / "sub");
+    ui->loadSceneFile(scene);
+    set(ui->sizeSlider, 64);
+    render();
+    const std::string sceneText = fileBytes(scene);
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = entries();
+
+    struct Case {
+        const char* name;
+        std::string path;
+        int filter;
+    } cases[] = {
+        {"the same path", scene, 0},
+        {"another spelling", (folder / "sub" / ".." / "." / "scene.ray").string(), 0},
+        {"a relative path", std::filesystem::relative(scene).string(), 0},
+        {"a hard link", (folder / "hard.png").string(), 0},
+        {"a symbolic link", (folder / "soft.png").string(), 0},
+        {"the JPEG filter, refused before the quality is asked", scene, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModalCloser closer;
+        ui->saveImageFile(c.path, c.filter);
+        ASSERT_EQ(closer.closed.size(), 1u);
+        EXPECT_NE(
+            closer.closed[0].find("The image '" + c.path + "' would overwrite the scene file '" +
+                                  scene + "': choose another name."),
+            std::string::npos)
+            << closer.closed[0];
+        EXPECT_EQ(fileBytes(scene), sceneText);
+        EXPECT_TRUE(std::filesystem::is_symlink(folder / "soft.png"));
+        EXPECT_EQ(std::filesystem::hard_link_count(scene), 2u);
+        EXPECT_EQ(entries(), before);
+    }
+
+    // A copy of the scene is another file: written as asked.
+    const std::string copy = (folder / "copy.ray").string();
+    std::filesystem::copy_file(scene, copy);
+    {
+        ModalCloser closer;
+        ui->saveImageFile(copy, 0);
+        EXPECT_TRUE(closer.closed.empty());
+    }
+    EXPECT_EQ(fileBytes(copy).substr(0, 4), "\x89PNG");
+
+    // A file that cannot be opened leaves the scene loaded, and its file still protected.
+    {
+        ModalCloser closer;
+        ui->loadSceneFile((folder / "missing.ray").string());
+        ASSERT_TRUE(tracer->hasScene());
+        ui->saveImageFile(scene, 0);
+        ASSERT_EQ(closer.closed.size(), 2u);
+        EXPECT_NE(closer.closed[1].find("would overwrite the scene file '" + scene + "'"),
+                  std::string::npos)
+            << closer.closed[1];
+    }
+    EXPECT_EQ(fileBytes(scene), sceneText);
+}
+
+// Answers the next file dialog titled `title` through the X server once it shows: with the
+// pointer over it, runs the xdotool `actions` (may be empty), then presses Return. A dialog still
+// showing 10 seconds later did not take the answer: it is cancelled with Escape, so that the test
+// fails instead of hanging. Runs on a thread of its own, as the dialog runs its own event loop on
+// the main thread.
+class DialogAnswer {
+public:
+    DialogAnswer(const std::string& title, const std::string& actions)
+        : answering([title, actions] {
+              const std::string name = quoted("^" + title + "$");
+              const std::string showing = "xdotool search --onlyvisible --name " + name;
+              runCommand(
+                  "id=$(timeout 20 xdotool search --sync --onlyvisible --name " + name +
+                  " | head -1); [ -n \"$id\" ] || exit; " +
+                  "xdotool mousemove --window \"$id\" 300 300 " + actions + "; " +
+                  "xdotool key Return; " +  // a separate call: "type" takes all words after it
+                  "for i in $(seq 50); do " + showing + " >/dev/null || exit 0; sleep 0.2; done; " +
+                  "for i in $(seq 10); do " + showing + " >/dev/null || exit 0; " +
+                  "xdotool key Escape; sleep 0.2; done");
+          }) {}
+    ~DialogAnswer() { answering.join(); }
+
+private:
+    std::thread answering;
+};
+
+// The dialogs open beside the user's files, not on the toolkit's "Recently Used" list: Open
+// Scene in the current scene's folder; Save Image where the last image went (else in the scene's
+// folder), proposing the scene's name as a PNG file. The real dialogs, answered by keystrokes: a
+// bare name or Return lands in the folder the dialog started in.
+TEST_F(GraphicalUITest, FileDialogsStartBesideTheScene) {
+    TempDir dir;
+    const std::filesystem::path scenes = dir.path() / "scenes";
+    const std::filesystem::path images = dir.path() / "images";
+    std::filesystem::create_directories(scenes);
+    std::filesystem::create_directories(images);
+    std::filesystem::copy_file(dataPath("gui_scene.ray"), scenes / "showcase.ray");
+    std::filesystem::copy_file(dataPath("aspect_two.ray"), scenes / "other.ray");
+    ui->loadSceneFile((scenes / "showcase.ray").string());
+    set(ui->sizeSlider, 64);
+    render();
+    ui->lastImageFolder.clear();  // as if no image had been saved yet (the tests share a window)
+
+    struct Step {
+        const char* menu;
+        std::string typed;               // typed into the dialog before Return; "" for none
+        std::filesystem::path startsIn;  // the folder the dialog is given
+        std::string proposed;            // the file name it is given; "" for none
+        std::filesystem::path chosen;    // the path it returns
+        const char* title;               // the control window's title afterwards
+    } steps[] = {
+        {"&File/&Load Scene...", "other.ray", scenes, "", scenes / "other.ray", "Ray <other.ray>"},
+        {"&File/&Save Image...", "", scenes, "other.png", scenes / "other.png", "Ray <other.ray>"},
+        {"&File/&Save Image...", (images / "first.png").string(), scenes, "other.png",
+         images / "first.png", "Ray <other.ray>"},
+        {"&File/&Save Image...", "", images, "other.png", images / "other.png", "Ray <other.ray>"},
+        {"&File/&Load Scene...", "showcase.ray", scenes, "", scenes / "showcase.ray",
+         "Ray <showcase.ray>"},
+        {"&File/&Save Image...", "", images, "showcase.png", images / "showcase.png",
+         "Ray <showcase.ray>"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(step.menu) + " -> " + step.chosen.string());
+        const bool saving = std::strstr(step.menu, "Save") != nullptr;
+        // The save dialog's name field has the keyboard focus from the start; the open dialog
+        // needs a click into its list first, then Ctrl+L opens its field for a name.
+        std::string actions;
+        if (!step.typed.empty()) {
+            actions = std::string(saving ? "key ctrl+a" : "click 1 key ctrl+l") + " type " +
+                      quoted(step.typed);
+        }
+        {
+            DialogAnswer answer(saving ? "Save Image" : "Open Scene", actions);
+            chooseMenu(step.menu);
+        }
+        ASSERT_TRUE(ui->fileChooser);
+        const char* directory = ui->fileChooser->directory();
+        const char* proposed = ui->fileChooser->preset_file();
+        EXPECT_EQ(std::string(directory ? directory : ""), step.startsIn.string());
+        EXPECT_EQ(std::string(proposed ? proposed : ""), step.proposed);
+        const char* chosen = ui->fileChooser->filename();
+        ASSERT_EQ(std::string(chosen ? chosen : ""), step.chosen.string());
+        EXPECT_STREQ(ui->mainWindow->label(), step.title);
+        if (saving) {
+            EXPECT_EQ(fileBytes(step.chosen.string()).substr(0, 4), "\x89PNG");
+        }
+    }
+}
+
+// Looks at the first alert box the code under test opens: once it has been drawn, keeps its
+// message widget (the one with the longest label: the others are the icon and the button) and a
+// screenshot, then closes it like a window manager.
+class AlertLook {
+public:
+    AlertLook() { Fl::add_timeout(0.02, poll, this); }
+    ~AlertLook() { Fl::remove_timeout(poll, this); }
+
+    bool seen = false;
+    std::string text;
+    Fl_Font font = FL_HELVETICA;
+    int left = 0, top = 0, width = 0, height = 0;  // the message widget in the window
+    Image shot;                                    // the whole alert box
+
+private:
+    static void poll(void* data) {
+        auto* self = static_cast<AlertLook*>(data);
+        Fl_Window* modal = Fl::modal();
+        // A few ticks after it is viewable, its expose has been handled.
+        if (modal && isViewable(modal) && ++self->viewableTicks > 5) {
+            Fl_Widget* message = nullptr;
+            for (int i = 0; i < modal->children(); ++i) {
+                const char* label = modal->child(i)->label();
+                if (label && (!message || std::strlen(label) > std::strlen(message->label()))) {
+                    message = modal->child(i);
+                }
+            }
+            if (message) {
+                self->text = message->label();
+                self->font = message->labelfont();
+                self->left = message->x();
+                self->top = message->y();
+                self->width = message->w();
+                self->height = message->h();
+            }
+            self->shot = captureWindow(modal);
+            self->seen = true;
+            closeLikeAWindowManager(modal);
+            return;
+        }
+        Fl::repeat_timeout(0.02, poll, data);
+    }
+    int viewableTicks = 0;
+};
+
+// The horizontal extent of the dark pixels of each line of text in the alert's message widget,
+// top line first: runs of rows holding dark pixels, on the light grey of the box.
+struct InkLine {
+    int left, right;
+};
+std::vector<InkLine> inkLines(const AlertLook& look) {
+    std::vector<InkLine> lines;
+    bool inLine = false;
+    for (int y = look.top; y < look.top + look.height; ++y) {
+        InkLine row{look.shot.width, -1};
+        for (int x = look.left; x < look.left + look.width; ++x) {
+            const unsigned char* rgb = pixelAt(look.shot, x, look.shot.height - 1 - y);
+            if (std::max({rgb[0], rgb[1], rgb[2]}) < 96) {
+                row.left = std::min(row.left, x);
+                row.right = std::max(row.right, x);
+            }
+        }
+        const bool ink = row.right >= 0;
+        if (ink && !inLine) {
+            lines.push_back(row);
+        } else if (ink) {
+            lines.back().left = std::min(lines.back().left, row.left);
+            lines.back().right = std::max(lines.back().right, row.right);
+        }
+        inLine = ink;
+    }
+    return lines;
+}
+
+// A syntax error quotes the source line and puts a caret under the offending token, counting
+// characters: the alert shows it in a fixed-width font, so that the caret stands under the token
+// on screen. Here the token W follows a run of wide letters, which in a proportional font would
+// push it far to the right of the caret.
+TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
+    TempDir dir;
+    const std::string source = "sphere { name = \"" + std::string(20, 'M') + "\"; W";
+    const std::string scene =
+        dir.write("wide.ray", "QOV-raytracer 1.1\n" + source + "\n}\n").string();
+    AlertLook look;
+    EXPECT_FALSE(ui->loadSceneFile(scene));
+    ASSERT_TRUE(look.seen);
+    EXPECT_EQ(look.font, FL_COURIER);
+
+    // The text as the tracer wrote it: "# " and the line, an empty line, the caret under W.
+    const std::string quotedLine = "# " + source;
+    const std::string caretLine = std::string(quotedLine.size() - 1, ' ') + "^";
+    EXPECT_NE(look.text.find(quotedLine + "\n\n" + caretLine + "\n"), std::string::npos)
+        << look.text;
+
+    // On screen: every character takes the same advance, so W, the line's last character,
+    // covers its last advance; the caret's middle lies there.
+    const std::vector<InkLine> lines = inkLines(look);
+    ASSERT_GE(lines.size(), 2u);
+    const InkLine& line = lines[0];
+    const InkLine& caret = lines[1];
+    const double advance = double(line.right + 1 - line.left) / quotedLine.size();
+    const double caretMiddle = (caret.left + caret.right) / 2.0;
+    EXPECT_GT(caretMiddle, line.right + 1 - advance) << "advance " << advance;
+    EXPECT_LT(caretMiddle, line.right + 1);
+    writeImage(outputPath("syntax_error_alert.png"), look.shot.pixels.get(), look.shot.width,
+               look.shot.height, ".png", 95);
 }
 
 TEST_F(GraphicalUITest, ImageTooTallForAWindowIsRefused) {
