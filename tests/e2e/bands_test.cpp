@@ -243,7 +243,8 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
         {{"-m", "out.png", "top.png", "smoother.png"}, differentRenders("smoother.png")},
         {{"-m", "out.png", "top.png", "listed.png"}, differentRenders("listed.png")},
         {{"-m", "out.png", "top.png", "edited.png"}, differentRenders("edited.png")},
-        {{"-m", "folder", "top.png", "bottom.png"}, "Unable to write image file 'folder'.\n'folder' is a folder.\n"},
+        {{"-m", "folder", "top.png", "bottom.png"},
+         "Unable to write image file 'folder'.\n'folder' is a folder.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(joined(c.args));
