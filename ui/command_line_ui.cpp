@@ -2,11 +2,8 @@
 
 #include <unistd.h>
 
-#include <cctype>
 #include <chrono>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -39,6 +36,11 @@ constexpr long long MaxRenderPixels = 1LL << 27;
 // Deeper recursion than this could overflow a worker thread's stack.
 constexpr int MaxRecursionDepth = 1000;
 
+// The first line of every report of an image that cannot be written.
+std::string unableToWrite(const char* path) {
+    return std::string("Unable to write image file '") + path + "'.";
+}
+
 }  // namespace
 
 CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(argv[0]) {
@@ -52,8 +54,7 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
             applyLongOption(option.name);
             continue;
         }
-        const bool takesValue = std::strchr("rwtym", option.letter) && option.letter != 0;
-        if (takesValue && !option.value) {
+        if (option.takesValue && !option.value) {
             // Never read an absent value: an option that needs one and has none is an error.
             std::cerr << "Missing value for option '-" << option.letter << "'." << std::endl;
             printUsage(std::cerr);
@@ -105,7 +106,8 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
                 printUsage(std::cerr);
                 std::exit(1);
             default:
-                std::cerr << "Invalid argument: '" << static_cast<int>(static_cast<unsigned char>(option.letter)) << "'."
+                std::cerr << "Invalid argument: '"
+                          << static_cast<int>(static_cast<unsigned char>(option.letter)) << "'."
                           << std::endl;
                 printUsage(std::cerr);
                 std::exit(1);
@@ -148,20 +150,20 @@ void CommandLineUI::applyLongOption(std::string_view name) const {
 
 void CommandLineUI::printUsage(std::ostream& out) const {
     out << "usage: " << programName << " [options] [input.ray output.bmp]\n"
-              << "  -r <#>      set recursion level (default " << depth << ")\n"
-              << "  -w <#>      set output image width (default " << size << ")\n"
-              << "  -b          enable BSP tree acceleration (default)\n"
-              << "  -B          disable BSP tree acceleration\n"
-              << "  -a          enable antialiasing\n"
-              << "  -A          disable antialiasing (default)\n"
-              << "  -t\t\t\tnumber of threads (default 10)\n"
-              << "  -h          display this help message\n"
-              << "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
-              << "  -i          print the image size (width height) and exit\n"
-              << "  -m <out>    stack the band images that follow into one image <out>\n"
-              << "  --          end the options: the next two arguments are the file names\n"
-              << "  --help      print this help on standard output and exit\n"
-              << "  --version   print the version and exit" << std::endl;
+        << "  -r <#>      set recursion level (default " << depth << ")\n"
+        << "  -w <#>      set output image width (default " << size << ")\n"
+        << "  -b          enable BSP tree acceleration (default)\n"
+        << "  -B          disable BSP tree acceleration\n"
+        << "  -a          enable antialiasing\n"
+        << "  -A          disable antialiasing (default)\n"
+        << "  -t\t\t\tnumber of threads (default 10)\n"
+        << "  -h          display this help message\n"
+        << "  -y <#>-<#>  render only rows # to # (top row 0) as a band image\n"
+        << "  -i          print the image size (width height) and exit\n"
+        << "  -m <out>    stack the band images that follow into one image <out>\n"
+        << "  --          end the options: the next two arguments are the file names\n"
+        << "  --help      print this help on standard output and exit\n"
+        << "  --version   print the version and exit" << std::endl;
 }
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
@@ -204,7 +206,7 @@ bool CommandLineUI::outputIsWritable(const char* path) {
     if (problem.empty()) {
         return true;
     }
-    alert(std::string("Unable to write image file '") + path + "'.\n" + problem);
+    alert(unableToWrite(path) + "\n" + problem);
     return false;
 }
 
@@ -325,7 +327,7 @@ int CommandLineUI::run() {
             {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp)});
     }
     if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
-        alert(std::string("Unable to write image file '") + outputPath + "'.");
+        alert(unableToWrite(outputPath));
         return 1;
     }
     const auto milliseconds =

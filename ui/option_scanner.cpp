@@ -93,7 +93,8 @@ ScannedOption OptionScanner::next() {
     option.kind = ScannedOption::Kind::Letter;
     option.letter = arg[1];
     const char* entry = entryOf(static_cast<unsigned char>(arg[1]));
-    if (entry && entry[1] == ':') {
+    option.takesValue = entry && entry[1] == ':';
+    if (option.takesValue) {
         if (arg[2] != '\0') {
             option.value = arg + 2;
         } else if (index_ < argc_ && isSeparateValue(arg[1], argv_[index_])) {

@@ -12,6 +12,7 @@ struct ScannedOption {
     Kind kind = Kind::End;
     char letter = 0;
     std::string_view name;
+    bool takesValue = false;      // the letter is followed by ':' in the option string
     const char* value = nullptr;  // the option's value; null when absent
 };
 
