@@ -832,20 +832,25 @@ TEST_F(GraphicalUITest, SaveRefusesToOverwriteTheSceneFile) {
 // showing 10 seconds later did not take the answer: it is cancelled with Escape, so that the test
 // fails instead of hanging. Runs on a thread of its own, as the dialog runs its own event loop on
 // the main thread.
+//
+// Searches are retried rather than left to `--sync`: while the toolkit makes and drops windows,
+// a search can meet a window that is already gone, and xdotool then dies of the X error, finding
+// nothing. So the dialog counts as gone only when two searches in a row find nothing.
 class DialogAnswer {
 public:
     DialogAnswer(const std::string& title, const std::string& actions)
         : answering([title, actions] {
-              const std::string name = quoted("^" + title + "$");
-              const std::string showing = "xdotool search --onlyvisible --name " + name;
-              runCommand(
-                  "id=$(timeout 20 xdotool search --sync --onlyvisible --name " + name +
-                  " | head -1); [ -n \"$id\" ] || exit; " +
-                  "xdotool mousemove --window \"$id\" 300 300 " + actions + "; " +
-                  "xdotool key Return; " +  // a separate call: "type" takes all words after it
-                  "for i in $(seq 50); do " + showing + " >/dev/null || exit 0; sleep 0.2; done; " +
-                  "for i in $(seq 10); do " + showing + " >/dev/null || exit 0; " +
-                  "xdotool key Escape; sleep 0.2; done");
+              runCommand("title=" + quoted("^" + title + "$") + "\n" + R"sh(
+find() { xdotool search --onlyvisible --name "$title" 2>/dev/null | head -1; }
+gone() { [ -z "$(find)" ] && sleep 0.1 && [ -z "$(find)" ]; }
+id=
+for i in $(seq 300); do id=$(find); [ -n "$id" ] && break; sleep 0.1; done
+[ -n "$id" ] || exit 0
+xdotool mousemove --window "$id" 300 300 )sh" + actions + R"sh(
+xdotool key Return
+for i in $(seq 50); do gone && exit 0; sleep 0.2; done
+for i in $(seq 10); do gone && exit 0; xdotool key Escape; sleep 0.2; done
+)sh");
           }) {}
     ~DialogAnswer() { answering.join(); }
 

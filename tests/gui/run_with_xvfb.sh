@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command on a private virtual X server: starts Xvfb at 24-bit depth on a display
 # number it picks itself (-displayfd, so parallel tests never race for one), waits until it
-# is ready, exports DISPLAY, runs the command and stops the server. Exits with the command's
-# status.
+# is ready, exports DISPLAY (and private settings folders), runs the command and stops the
+# server. Exits with the command's status.
 set -euo pipefail
 
 if [ $# -eq 0 ]; then
@@ -41,6 +41,10 @@ if ! grep -q '^[0-9][0-9]*$' "$workdir/display"; then
     exit 1
 fi
 export DISPLAY=":$(cat "$workdir/display")"
+# The toolkit's settings and its "Recently Used" list: private too, so that a test neither
+# depends on the user's own nor adds to them.
+export XDG_CONFIG_HOME="$workdir/config" XDG_DATA_HOME="$workdir/data"
+mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME"
 
 set +e
 "$@"
