@@ -1,6 +1,7 @@
 // Micro-benchmarks: each primitive's object-space test and world-space test, and the BSP walk
 // and build on the sphere grids.
 #include <map>
+#include <string>
 #include <memory>
 #include <random>
 #include <vector>
@@ -105,6 +106,8 @@ BENCHMARK(worldSpaceTest)->DenseRange(0, 5);
 struct Grid {
     BenchScene bench;
     std::vector<Ray> rays;
+    std::vector<Ray> runs;     // 512 runs of 8 neighbouring pixels of a 1536-pixel image
+    std::vector<Ray> shadows;  // from the hits of those runs toward the point light (3, 4, 5)
 };
 
 BenchUI& benchUI() {
@@ -118,7 +121,9 @@ Grid& grid(int count) {
     static std::map<int, std::unique_ptr<Grid>> grids;
     auto& slot = grids[count];
     if (!slot) {
-        slot = std::make_unique<Grid>(Grid{makeSphereGrid(count), {}});
+        // Count 0: the 200,000-triangle mesh.
+        slot = std::make_unique<Grid>(
+            Grid{count == 0 ? makeMesh(200000) : makeSphereGrid(count), {}, {}, {}});
         slot->bench.scene->settings = &benchUI();
         slot->bench.scene->initialize();
         for (int j = 0; j < 64; ++j) {
@@ -126,6 +131,18 @@ Grid& grid(int count) {
                 Ray ray;
                 slot->bench.scene->camera.primaryRay((i + 0.5) / 64, (j + 0.5) / 64, ray);
                 slot->rays.push_back(ray);
+            }
+        }
+        for (int j = 0; j < 64; ++j) {
+            for (int i = 0; i < 64; ++i) {
+                Ray ray;
+                const int column = i / 8 * 192 + i % 8;
+                slot->bench.scene->camera.primaryRay(column / 1536.0, (j * 24) / 1536.0, ray);
+                slot->runs.push_back(ray);
+                Intersection isect;
+                const bool hit = slot->bench.scene->intersect(ray, isect);
+                const Vec3 from = hit ? ray.at(isect.t) : ray.at(1.0);
+                slot->shadows.emplace_back(from, normalize(Vec3(3, 4, 5) - from), RayKind::Shadow);
             }
         }
     }
@@ -162,6 +179,33 @@ BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 // Queries write nothing shared, so two threads should each keep one thread's rate; a drop
 // shows what the machine itself (shared caches, clock) costs.
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2)->UseRealTime();
+
+// Runs of 8 neighbouring camera rays of one row, queried one by one (0) or together (1).
+void sceneQueryRuns(benchmark::State& state) {
+    BenchUI& ui = benchUI();
+    ui.useBsp = true;
+    Grid& g = grid(static_cast<int>(state.range(0)));
+    const bool together = state.range(1) % 2 != 0;
+    const std::vector<Ray>& rays = state.range(1) >= 2 ? g.shadows : g.runs;
+    size_t i = 0;
+    for (auto _ : state) {
+        Intersection isects[8];
+        bool found[8];
+        if (together) {
+            g.bench.scene->intersectEach(&rays[i], isects, found, 8);
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                found[k] = g.bench.scene->intersect(rays[i + k], isects[k]);
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + 8) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations() * 8);
+    state.SetLabel(std::string(state.range(1) >= 2 ? "shadow rays, " : "camera rays, ") +
+                   (together ? "together" : "one by one"));
+}
+BENCHMARK(sceneQueryRuns)->ArgsProduct({{1000, 100000, 0}, {0, 1, 2, 3}});
 
 void bspBuild(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));

@@ -1,4 +1,5 @@
 #include <cstdint>
+#include <utility>
 
 #include "scene/packet_walk.h"
 #include "scene/scene.h"
@@ -13,11 +14,12 @@ void Scene::intersectEach(const Ray* rays, Intersection* isects, bool* found, in
     }
     for (int start = 0; start < count; start += PacketWidth) {
         const int end = start + PacketWidth < count ? start + PacketWidth : count;
-        // The rays that meet the tree's cell, grouped by the way they point; the others are
-        // left to their unbounded hits.
+        // The rays that meet the tree's cell, in packets of one octant each; the others keep
+        // their unbounded hits.
         Intersection candidates[PacketWidth];
-        PacketRay groups[8][PacketWidth];
-        int sizes[8] = {};
+        PacketRay lanes[PacketWidth];
+        unsigned octants[PacketWidth];
+        int laneCount = 0;
         for (int k = start; k < end; ++k) {
             found[k] = nearestUnbounded(rays[k], isects[k]);
             const ClipResult clip = bspTree->clipRay(rays[k]);
@@ -33,21 +35,28 @@ void Scene::intersectEach(const Ray* rays, Intersection* isects, bool* found, in
                 }
                 continue;
             }
-            const unsigned octant = octantOf(rays[k]);
-            groups[octant][sizes[octant]++] = {&rays[k], &candidate, clip.tMin, clip.tMax, false};
+            octants[laneCount] = octantOf(rays[k]);
+            lanes[laneCount++] = {&rays[k], &candidate, clip.tMin, clip.tMax, false};
         }
-        for (unsigned octant = 0; octant < 8; ++octant) {
-            if (sizes[octant] == 0) {
-                continue;
-            }
-            traversePacket(*bspTree, groups[octant], sizes[octant]);
-            for (int g = 0; g < sizes[octant]; ++g) {
-                const PacketRay& lane = groups[octant][g];
-                const auto k = static_cast<int>(lane.ray - rays);
-                if (lane.hit && isNearer(found[k], lane.isect->t, isects[k].t)) {
-                    isects[k] = *lane.isect;
-                    found[k] = true;
+        // Usually one octant; otherwise each octant in turn, its rays moved to the front.
+        for (int first = 0; first < laneCount;) {
+            int last = first + 1;
+            for (int k = first + 1; k < laneCount; ++k) {
+                if (octants[k] == octants[first]) {
+                    std::swap(lanes[k], lanes[last]);
+                    std::swap(octants[k], octants[last]);
+                    ++last;
                 }
+            }
+            traversePacket(*bspTree, lanes + first, last - first);
+            first = last;
+        }
+        for (int g = 0; g < laneCount; ++g) {
+            const PacketRay& lane = lanes[g];
+            const auto k = static_cast<int>(lane.ray - rays);
+            if (lane.hit && isNearer(found[k], lane.isect->t, isects[k].t)) {
+                isects[k] = *lane.isect;
+                found[k] = true;
             }
         }
         for (int k = start; k < end; ++k) {
