@@ -207,6 +207,40 @@ void sceneQueryRuns(benchmark::State& state) {
 }
 BENCHMARK(sceneQueryRuns)->ArgsProduct({{1000, 100000, 0}, {0, 1, 2, 3}});
 
+// Each camera ray of a run followed by its shadow ray (0), as shading asks for them, or the
+// run's 8 camera rays and then their 8 shadow rays (1); one by one either way.
+void sceneQueryOrder(benchmark::State& state) {
+    BenchUI& ui = benchUI();
+    ui.useBsp = true;
+    Grid& g = grid(static_cast<int>(state.range(0)));
+    const bool grouped = state.range(1) != 0;
+    size_t i = 0;
+    const Scene& scene = *g.bench.scene;
+    for (auto _ : state) {
+        Intersection isects[16];
+        bool found[16];
+        for (int k = 0; k < 8; ++k) {
+            const int first = grouped ? k : 2 * k;
+            const int second = grouped ? k + 8 : 2 * k + 1;
+            found[first] = scene.intersect(g.runs[i + k], isects[first]);
+            (void)second;
+            if (!grouped) {
+                found[second] = scene.intersect(g.shadows[i + k], isects[second]);
+            }
+        }
+        if (grouped) {
+            for (int k = 0; k < 8; ++k) {
+                found[k + 8] = scene.intersect(g.shadows[i + k], isects[k + 8]);
+            }
+        }
+        benchmark::DoNotOptimize(found);
+        i = (i + 8) & 4095;
+    }
+    state.SetItemsProcessed(state.iterations() * 16);
+    state.SetLabel(grouped ? "grouped" : "interleaved");
+}
+BENCHMARK(sceneQueryOrder)->ArgsProduct({{1000, 100000, 0}, {0, 1}});
+
 void bspBuild(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
     const Scene& scene = *g.bench.scene;
