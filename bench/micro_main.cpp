@@ -1,9 +1,9 @@
 // Micro-benchmarks: each primitive's object-space test and world-space test, and the BSP walk
 // and build on the sphere grids.
 #include <map>
-#include <string>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -15,6 +15,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
+#include "scene/packet_walk.h"
 #include "scene/scene.h"
 
 namespace {
@@ -180,66 +181,47 @@ BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 // shows what the machine itself (shared caches, clock) costs.
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2)->UseRealTime();
 
-// Runs of 8 neighbouring camera rays of one row, queried one by one (0) or together (1).
-void sceneQueryRuns(benchmark::State& state) {
-    BenchUI& ui = benchUI();
-    ui.useBsp = true;
+// Runs of 8 neighbouring camera rays of a row, or the shadow rays from their hits, walked
+// through the tree one by one or as a packet: rays per second, and the inner nodes stepped
+// through and leaves visited per ray.
+void walkRuns(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
-    const bool together = state.range(1) % 2 != 0;
-    const std::vector<Ray>& rays = state.range(1) >= 2 ? g.shadows : g.runs;
+    const BspTree& tree = *g.bench.scene->bspTree;
+    const bool shadows = state.range(1) != 0;
+    const bool packet = state.range(2) != 0;
+    const std::vector<Ray>& rays = shadows ? g.shadows : g.runs;
+    WalkCounts counts;
     size_t i = 0;
     for (auto _ : state) {
-        Intersection isects[8];
-        bool found[8];
-        if (together) {
-            g.bench.scene->intersectEach(&rays[i], isects, found, 8);
+        Intersection isects[PacketWidth];
+        PacketRay lanes[PacketWidth];
+        int count = 0;
+        for (int k = 0; k < PacketWidth; ++k) {
+            const ClipResult clip = tree.clipRay(rays[i + k]);
+            if (clip.hit) {
+                lanes[count] = {&rays[i + k], &isects[count], clip.tMin, clip.tMax};
+                ++count;
+            }
+        }
+        if (packet) {
+            traversePacket(tree, lanes, count, &counts);
         } else {
-            for (int k = 0; k < 8; ++k) {
-                found[k] = g.bench.scene->intersect(rays[i + k], isects[k]);
+            for (int k = 0; k < count; ++k) {
+                lanes[k].hit = tree.traverse(*lanes[k].ray, *lanes[k].isect, lanes[k].tmin,
+                                             lanes[k].tmax, 0, &counts);
             }
         }
-        benchmark::DoNotOptimize(found);
-        i = (i + 8) & 4095;
+        benchmark::DoNotOptimize(lanes);
+        i = (i + PacketWidth) & 4095;
     }
-    state.SetItemsProcessed(state.iterations() * 8);
-    state.SetLabel(std::string(state.range(1) >= 2 ? "shadow rays, " : "camera rays, ") +
-                   (together ? "together" : "one by one"));
+    const double rayCount = static_cast<double>(state.iterations()) * PacketWidth;
+    state.SetItemsProcessed(static_cast<std::int64_t>(rayCount));
+    state.counters["inner steps/ray"] = static_cast<double>(counts.innerSteps) / rayCount;
+    state.counters["leaves/ray"] = static_cast<double>(counts.leafVisits) / rayCount;
+    state.SetLabel(std::string(shadows ? "shadow rays, " : "camera rays, ") +
+                   (packet ? "packet" : "single"));
 }
-BENCHMARK(sceneQueryRuns)->ArgsProduct({{1000, 100000, 0}, {0, 1, 2, 3}});
-
-// Each camera ray of a run followed by its shadow ray (0), as shading asks for them, or the
-// run's 8 camera rays and then their 8 shadow rays (1); one by one either way.
-void sceneQueryOrder(benchmark::State& state) {
-    BenchUI& ui = benchUI();
-    ui.useBsp = true;
-    Grid& g = grid(static_cast<int>(state.range(0)));
-    const bool grouped = state.range(1) != 0;
-    size_t i = 0;
-    const Scene& scene = *g.bench.scene;
-    for (auto _ : state) {
-        Intersection isects[16];
-        bool found[16];
-        for (int k = 0; k < 8; ++k) {
-            const int first = grouped ? k : 2 * k;
-            const int second = grouped ? k + 8 : 2 * k + 1;
-            found[first] = scene.intersect(g.runs[i + k], isects[first]);
-            (void)second;
-            if (!grouped) {
-                found[second] = scene.intersect(g.shadows[i + k], isects[second]);
-            }
-        }
-        if (grouped) {
-            for (int k = 0; k < 8; ++k) {
-                found[k + 8] = scene.intersect(g.shadows[i + k], isects[k + 8]);
-            }
-        }
-        benchmark::DoNotOptimize(found);
-        i = (i + 8) & 4095;
-    }
-    state.SetItemsProcessed(state.iterations() * 16);
-    state.SetLabel(grouped ? "grouped" : "interleaved");
-}
-BENCHMARK(sceneQueryOrder)->ArgsProduct({{1000, 100000, 0}, {0, 1}});
+BENCHMARK(walkRuns)->ArgsProduct({{1000, 100000, 0}, {0, 1}, {0, 1}});
 
 void bspBuild(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));

@@ -141,11 +141,11 @@ std::uint32_t BspTree::buildNode(const BoundingBox& cell, std::uint16_t axis, st
 }
 
 bool BspTree::traverse(const Ray& ray, Intersection& isect, double tmin, double tmax,
-                       std::uint32_t nodeIndex) const {
+                       std::uint32_t nodeIndex, WalkCounts* counts) const {
     if (nodeIndex >= nodes.size()) {
         return false;
     }
-    Walk walk(*this, ray, isect);
+    Walk walk(*this, ray, isect, counts);
     return walk.run(nodeIndex, tmin, tmax);
 }
 

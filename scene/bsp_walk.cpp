@@ -122,6 +122,9 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
             if (node.left == 0) {
                 break;
             }
+            if (counts) {
+                ++counts->innerSteps;
+            }
             const double s = node.split;
             const double o = slabs.origin[node.axis];
             const double d = slabs.direction[node.axis];
@@ -152,6 +155,9 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
             }
         }
         const WalkNode& leaf = nodes[cell.node];
+        if (counts) {
+            ++counts->leafVisits;
+        }
         const bool hit = leaf.indexed != LeafIndex::NoRoot
                              ? visitIndexedLeaf<Regular>(leaf, cell.tmax)
                              : visitLeaf(leaf, cell.tmax);

@@ -59,8 +59,9 @@ private:
 // transform tested last (which consecutive objects of one mesh share), and the objects tested.
 class Walk {
 public:
-    Walk(const BspTree& tree, const Ray& r, Intersection& result)
-        : nodes(tree.walkNodes.data()),
+    Walk(const BspTree& tree, const Ray& r, Intersection& result, WalkCounts* walkCounts)
+        : counts(walkCounts),
+          nodes(tree.walkNodes.data()),
           leafObjects(tree.leafObjects.data()),
           leafBoxes(tree.leafBoxes),
           leafIndex(tree.leafIndex),
@@ -76,6 +77,9 @@ public:
     // One leaf cell of the walk, whose stretch of the ray ends at tmax: true when its nearest
     // hit is accepted (then in the result record).
     bool visitCell(const WalkNode& leaf, double tmax) {
+        if (counts) {
+            ++counts->leafVisits;
+        }
         if (leaf.indexed == LeafIndex::NoRoot) {
             return visitLeaf(leaf, tmax);
         }
@@ -120,6 +124,7 @@ private:
         return hit;
     }
 
+    WalkCounts* counts;
     const WalkNode* nodes;
     const SceneObject* const* leafObjects;
     const BoxColumns& leafBoxes;

@@ -23,9 +23,10 @@ namespace {
 // copied nor default-made.
 class LaneWalks {
 public:
-    LaneWalks(const BspTree& tree, PacketRay* rays, int count) : count(count) {
+    LaneWalks(const BspTree& tree, PacketRay* rays, int count, WalkCounts* counts)
+        : count(count) {
         for (int k = 0; k < count; ++k) {
-            new (&storage[k]) Walk(tree, *rays[k].ray, *rays[k].isect);
+            new (&storage[k]) Walk(tree, *rays[k].ray, *rays[k].isect, counts);
         }
     }
     ~LaneWalks() {
@@ -200,7 +201,7 @@ const NodeStepper stepper = chooseStepper();
 
 }  // namespace
 
-void traversePacket(const BspTree& tree, PacketRay* rays, int count) {
+void traversePacket(const BspTree& tree, PacketRay* rays, int count, WalkCounts* counts) {
     if (count <= 0 || tree.walkNodes.empty()) {
         return;
     }
@@ -214,7 +215,8 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count) {
     }
     if ((up & down) != 0 || count > PacketWidth) {
         for (int k = 0; k < count; ++k) {
-            rays[k].hit = tree.traverse(*rays[k].ray, *rays[k].isect, rays[k].tmin, rays[k].tmax);
+            rays[k].hit =
+                tree.traverse(*rays[k].ray, *rays[k].isect, rays[k].tmin, rays[k].tmax, 0, counts);
         }
         return;
     }
@@ -236,7 +238,7 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count) {
             }
         }
     }
-    LaneWalks walks(tree, rays, count);
+    LaneWalks walks(tree, rays, count, counts);
 
     PendingCell stack[64];
     int depth = 0;
@@ -256,6 +258,9 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count) {
             const WalkNode& node = nodes[cell.node];
             if (node.left == 0) {
                 break;
+            }
+            if (counts) {
+                ++counts->innerSteps;
             }
             const int a = node.axis;
             stepper(origin[a], direction[a], node.split, lowerFirst[a], cell, step);

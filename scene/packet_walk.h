@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "math/ray.h"
+#include "scene/bsp_tree.h"
 #include "scene/intersection.h"
-
-class BspTree;
 
 // Rays walked through the tree together: each keeps its own stretch, leaf tests and nearest
 // hit, and leaves the packet when a cell accepts its hit; what the packet shares is the path
@@ -31,5 +30,7 @@ inline unsigned octantOf(const Ray& ray) {
 }
 
 // Walks `count` (at most PacketWidth) eligible rays of one octant through the tree from its
-// root, as BspTree::traverse does for each alone.
-void traversePacket(const BspTree& tree, PacketRay* rays, int count);
+// root, as BspTree::traverse does for each alone; adds the cells stepped through to `counts`
+// when given. Rays pointing opposite ways on one axis walk alone.
+void traversePacket(const BspTree& tree, PacketRay* rays, int count,
+                    WalkCounts* counts = nullptr);

@@ -173,23 +173,9 @@ void Scene::initialize() {
     bspTree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
 }
 
-bool Scene::nearestUnbounded(const Ray& ray, Intersection& isect) const {
-    return nearestInList(unboundedObjects, ray, isect, false);
-}
-
-bool Scene::usesTree() const {
-    return !settings || settings->useBsp.load(std::memory_order_relaxed);
-}
-
-void Scene::logQuery(const Ray& ray, const Intersection& isect) const {
-    if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {
-        rayLog.emplace_back(ray, isect);
-    }
-}
-
 bool Scene::intersect(const Ray& ray, Intersection& isect) const {
-    bool found = nearestUnbounded(ray, isect);
-    if (usesTree()) {
+    bool found = nearestInList(unboundedObjects, ray, isect, false);
+    if (!settings || settings->useBsp.load(std::memory_order_relaxed)) {
         if (bspTree) {
             const ClipResult clip = bspTree->clipRay(ray);
             if (clip.hit) {
@@ -207,6 +193,8 @@ bool Scene::intersect(const Ray& ray, Intersection& isect) const {
     if (!found) {
         isect.t = NoHitDistance;
     }
-    logQuery(ray, isect);
+    if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {
+        rayLog.emplace_back(ray, isect);
+    }
     return found;
 }

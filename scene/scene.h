@@ -92,14 +92,4 @@ public:
     // BSP tree or, with the switch off, in list order. On a miss isect.t becomes
     // NoHitDistance. Outside renders every query is appended to rayLog.
     bool intersect(const Ray& ray, Intersection& isect) const;
-
-    // The nearest hits of `count` rays, found[k] and isects[k] exactly as intersect gives them
-    // for rays[k]; rays that point the same way walk the tree together. Outside renders the
-    // rays are queried one after the other, so that the log keeps their order.
-    void intersectEach(const Ray* rays, Intersection* isects, bool* found, int count) const;
-
-private:
-    bool nearestUnbounded(const Ray& ray, Intersection& isect) const;
-    bool usesTree() const;
-    void logQuery(const Ray& ray, const Intersection& isect) const;
 };

@@ -6,21 +6,23 @@
 
 #include <gtest/gtest.h>
 
+#include "scene/bsp_tree.h"
 #include "scene/scene.h"
 #include "support/random_scenes.h"
 #include "support/test_support.h"
 
 namespace {
 
-// The same answer to the bit: found, distance, object, normal and surface coordinates.
+// The same answer: found or not, and a hit's distance, object, normal and surface coordinates
+// to the bit.
 void expectSameAnswer(bool found, const Intersection& got, bool expectedFound,
                       const Intersection& expected, const std::string& where) {
     ASSERT_EQ(found, expectedFound) << where;
+    if (!found) {
+        return;  // what the record holds then is no answer
+    }
     auto bits = [](double x) { return std::bit_cast<std::uint64_t>(x); };
     EXPECT_EQ(bits(got.t), bits(expected.t)) << where;
-    if (!found) {
-        return;
-    }
     EXPECT_EQ(got.object, expected.object) << where;
     for (int a = 0; a < 3; ++a) {
         EXPECT_EQ(bits(got.normal[a]), bits(expected.normal[a])) << where;
@@ -57,74 +59,49 @@ int makeRays(RandomDraws& draw, const Scene& scene, Ray* rays, int capacity) {
 
 }  // namespace
 
-// Rays queried together get, each, exactly what the query of that ray alone gets, also where
-// two objects tie, on planes, parallel to planes and from inside the scene box; and through a
-// shallow tree whose large leaves are searched through their hierarchies.
-TEST(PacketWalk, EachRayGetsWhatItsOwnQueryGets) {
+// Walked together, each ray gets exactly what its own walk gets, also where two objects tie,
+// on planes, parallel to planes, from inside the scene box and in packets whose rays point
+// opposite ways; through the scene's tree and through a shallow one whose large leaves are
+// searched through their hierarchies. The packet steps through fewer inner nodes.
+TEST(PacketWalk, EachRayGetsWhatItsOwnWalkGets) {
     ScopedTestUI ui;
-    ui.ui.rendering = true;  // queries go together only during renders
     RandomDraws draw(77);
-    constexpr int Capacity = 2 * PacketWidth + 3;
     int hits = 0, rays = 0;
+    WalkCounts alone, together;
     for (int sceneIndex = 0; sceneIndex < 16; ++sceneIndex) {
         auto scene = randomScene(draw);
         BspTree shallow;
         shallow.build(scene->boundedObjects, 2, 5, scene->sceneBounds);
         for (int p = 0; p < 400; ++p) {
-            Ray group[Capacity];
-            const int count = makeRays(draw, *scene, group, Capacity);
-            Intersection together[Capacity];
-            bool found[Capacity];
-            scene->intersectEach(group, together, found, count);
-
-            PacketRay lanes[PacketWidth];
-            Intersection inShallow[PacketWidth];
-            int laneCount = 0;
-            for (int k = 0; k < count; ++k) {
-                const std::string where = "scene " + std::to_string(sceneIndex) + " group " +
-                                          std::to_string(p) + " ray " + std::to_string(k);
-                Intersection alone;
-                const bool foundAlone = scene->intersect(group[k], alone);
-                expectSameAnswer(found[k], together[k], foundAlone, alone, where);
-                hits += foundAlone ? 1 : 0;
-                ++rays;
-                const ClipResult clip = shallow.clipRay(group[k]);
-                if (clip.hit && laneCount < PacketWidth && packetEligible(group[k]) &&
-                    octantOf(group[k]) == octantOf(group[0])) {
-                    lanes[laneCount] = {&group[k], &inShallow[laneCount], clip.tMin, clip.tMax};
-                    ++laneCount;
+            Ray group[PacketWidth];
+            const int count = makeRays(draw, *scene, group, PacketWidth);
+            for (const BspTree* tree : {scene->bspTree.get(), &shallow}) {
+                PacketRay lanes[PacketWidth];
+                Intersection inPacket[PacketWidth];
+                int laneCount = 0;
+                for (int k = 0; k < count; ++k) {
+                    const ClipResult clip = tree->clipRay(group[k]);
+                    if (clip.hit && packetEligible(group[k])) {
+                        lanes[laneCount] = {&group[k], &inPacket[laneCount], clip.tMin, clip.tMax};
+                        ++laneCount;
+                    }
+                }
+                traversePacket(*tree, lanes, laneCount, &together);
+                for (int k = 0; k < laneCount; ++k) {
+                    Intersection own;
+                    const bool found = tree->traverse(*lanes[k].ray, own, lanes[k].tmin,
+                                                      lanes[k].tmax, 0, &alone);
+                    expectSameAnswer(lanes[k].hit, *lanes[k].isect, found, own,
+                                     std::string(tree == &shallow ? "shallow tree, " : "") +
+                                         "scene " + std::to_string(sceneIndex) + " group " +
+                                         std::to_string(p) + " lane " + std::to_string(k));
+                    hits += found ? 1 : 0;
+                    ++rays;
                 }
             }
-            traversePacket(shallow, lanes, laneCount);
-            for (int k = 0; k < laneCount; ++k) {
-                Intersection alone;
-                const ClipResult clip = shallow.clipRay(*lanes[k].ray);
-                const bool foundAlone = shallow.traverse(*lanes[k].ray, alone, clip.tMin, clip.tMax);
-                expectSameAnswer(lanes[k].hit, *lanes[k].isect, foundAlone, alone,
-                                 "shallow tree, scene " + std::to_string(sceneIndex) +
-                                     " group " + std::to_string(p) + " lane " + std::to_string(k));
-            }
         }
-        EXPECT_TRUE(scene->rayLog.empty());
     }
     EXPECT_GT(hits, rays / 5);  // the sample must exercise hits, not only misses
-}
-
-// Outside renders the rays are queried one after the other, each logged in turn.
-TEST(PacketWalk, OutsideRendersEveryQueryIsLoggedInOrder) {
-    ScopedTestUI ui;
-    RandomDraws draw(5);
-    auto scene = randomScene(draw);
-    Ray group[PacketWidth];
-    for (Ray& ray : group) {
-        ray = randomRay(draw, *scene);
-    }
-    Intersection together[PacketWidth];
-    bool found[PacketWidth];
-    scene->intersectEach(group, together, found, PacketWidth);
-    ASSERT_EQ(scene->rayLog.size(), static_cast<std::size_t>(PacketWidth));
-    for (int k = 0; k < PacketWidth; ++k) {
-        EXPECT_EQ(scene->rayLog[k].first.direction, group[k].direction);
-        EXPECT_EQ(scene->rayLog[k].second.t, together[k].t);
-    }
+    EXPECT_EQ(together.leafVisits, alone.leafVisits);
+    EXPECT_LT(together.innerSteps, alone.innerSteps);
 }
