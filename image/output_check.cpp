@@ -62,3 +62,7 @@ std::string outputProblem(const std::string& path) {
     }
     return "";
 }
+
+std::string unableToWriteImage(const std::string& path) {
+    return "Unable to write image file '" + path + "'.";
+}

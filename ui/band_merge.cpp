@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "image/image_io.h"
+#include "image/output_check.h"
 #include "ui/row_band.h"
 
 namespace {
@@ -127,7 +128,7 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
         return misfit;
     }
     if (!writeImage(output, whole.get(), picture.width, picture.height, ".png", 95)) {
-        return "Unable to write image file " + quoted(output) + ".";
+        return unableToWriteImage(output);
     }
     return {};
 }

@@ -36,11 +36,6 @@ constexpr long long MaxRenderPixels = 1LL << 27;
 // Deeper recursion than this could overflow a worker thread's stack.
 constexpr int MaxRecursionDepth = 1000;
 
-// The first line of every report of an image that cannot be written.
-std::string unableToWrite(const char* path) {
-    return std::string("Unable to write image file '") + path + "'.";
-}
-
 }  // namespace
 
 CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(argv[0]) {
@@ -206,7 +201,7 @@ bool CommandLineUI::outputIsWritable(const char* path) {
     if (problem.empty()) {
         return true;
     }
-    alert(unableToWrite(path) + "\n" + problem);
+    alert(unableToWriteImage(path) + "\n" + problem);
     return false;
 }
 
@@ -327,7 +322,7 @@ int CommandLineUI::run() {
             {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp)});
     }
     if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
-        alert(unableToWrite(outputPath));
+        alert(unableToWriteImage(outputPath));
         return 1;
     }
     const auto milliseconds =

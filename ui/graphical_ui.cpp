@@ -10,6 +10,7 @@
 #include <FL/fl_ask.H>
 
 #include "debugview/debugging_window.h"
+#include "image/output_check.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
@@ -283,7 +284,7 @@ void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
         quality = *chosen;
     }
     if (!imageWindow->saveImage(path, choice.extension, quality)) {
-        alert("Unable to write image file '" + path + "'.");
+        alert(unableToWriteImage(path));
         return;
     }
     lastImageFolder = folderOf(path);
