@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
+#include "scene/packet_walk.h"
 #include "scene/scene.h"
 
 namespace {
@@ -105,6 +107,8 @@ BENCHMARK(worldSpaceTest)->DenseRange(0, 5);
 struct Grid {
     BenchScene bench;
     std::vector<Ray> rays;
+    std::vector<Ray> runs;     // 512 runs of 8 neighbouring pixels of a 1536-pixel image
+    std::vector<Ray> shadows;  // from the hits of those runs toward the point light (3, 4, 5)
 };
 
 BenchUI& benchUI() {
@@ -118,7 +122,9 @@ Grid& grid(int count) {
     static std::map<int, std::unique_ptr<Grid>> grids;
     auto& slot = grids[count];
     if (!slot) {
-        slot = std::make_unique<Grid>(Grid{makeSphereGrid(count), {}});
+        // Count 0: the 200,000-triangle mesh.
+        slot = std::make_unique<Grid>(
+            Grid{count == 0 ? makeMesh(200000) : makeSphereGrid(count), {}, {}, {}});
         slot->bench.scene->settings = &benchUI();
         slot->bench.scene->initialize();
         for (int j = 0; j < 64; ++j) {
@@ -126,6 +132,18 @@ Grid& grid(int count) {
                 Ray ray;
                 slot->bench.scene->camera.primaryRay((i + 0.5) / 64, (j + 0.5) / 64, ray);
                 slot->rays.push_back(ray);
+            }
+        }
+        for (int j = 0; j < 64; ++j) {
+            for (int i = 0; i < 64; ++i) {
+                Ray ray;
+                const int column = i / 8 * 192 + i % 8;
+                slot->bench.scene->camera.primaryRay(column / 1536.0, (j * 24) / 1536.0, ray);
+                slot->runs.push_back(ray);
+                Intersection isect;
+                const bool hit = slot->bench.scene->intersect(ray, isect);
+                const Vec3 from = hit ? ray.at(isect.t) : ray.at(1.0);
+                slot->shadows.emplace_back(from, normalize(Vec3(3, 4, 5) - from), RayKind::Shadow);
             }
         }
     }
@@ -162,6 +180,48 @@ BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 // Queries write nothing shared, so two threads should each keep one thread's rate; a drop
 // shows what the machine itself (shared caches, clock) costs.
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2)->UseRealTime();
+
+// Runs of 8 neighbouring camera rays of a row, or the shadow rays from their hits, walked
+// through the tree one by one or as a packet: rays per second, and the inner nodes stepped
+// through and leaves visited per ray.
+void walkRuns(benchmark::State& state) {
+    Grid& g = grid(static_cast<int>(state.range(0)));
+    const BspTree& tree = *g.bench.scene->bspTree;
+    const bool shadows = state.range(1) != 0;
+    const bool packet = state.range(2) != 0;
+    const std::vector<Ray>& rays = shadows ? g.shadows : g.runs;
+    WalkCounts counts;
+    size_t i = 0;
+    for (auto _ : state) {
+        Intersection isects[PacketWidth];
+        PacketRay lanes[PacketWidth];
+        int count = 0;
+        for (int k = 0; k < PacketWidth; ++k) {
+            const ClipResult clip = tree.clipRay(rays[i + k]);
+            if (clip.hit) {
+                lanes[count] = {&rays[i + k], &isects[count], clip.tMin, clip.tMax};
+                ++count;
+            }
+        }
+        if (packet) {
+            traversePacket(tree, lanes, count, &counts);
+        } else {
+            for (int k = 0; k < count; ++k) {
+                lanes[k].hit = tree.traverse(*lanes[k].ray, *lanes[k].isect, lanes[k].tmin,
+                                             lanes[k].tmax, 0, &counts);
+            }
+        }
+        benchmark::DoNotOptimize(lanes);
+        i = (i + PacketWidth) & 4095;
+    }
+    const double rayCount = static_cast<double>(state.iterations()) * PacketWidth;
+    state.SetItemsProcessed(static_cast<std::int64_t>(rayCount));
+    state.counters["inner steps/ray"] = static_cast<double>(counts.innerSteps) / rayCount;
+    state.counters["leaves/ray"] = static_cast<double>(counts.leafVisits) / rayCount;
+    state.SetLabel(std::string(shadows ? "shadow rays, " : "camera rays, ") +
+                   (packet ? "packet" : "single"));
+}
+BENCHMARK(walkRuns)->ArgsProduct({{1000, 100000, 0}, {0, 1}, {0, 1}});
 
 void bspBuild(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));

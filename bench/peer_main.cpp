@@ -52,7 +52,7 @@ struct Options {
     std::string ray;
     std::string povray = "povray";
     int repeat = 3;
-    int width = 512;
+    int width = 1536;  // at 512 pixels a render lasts a tenth of a second: noise swamps it
     std::string only;
     std::string keep;  // folder to keep the files in; empty: a temporary one, removed after
 };

@@ -44,6 +44,13 @@ struct WalkNode {
     std::uint16_t axis;
 };
 
+// What walks stepped through: inner nodes (one step decides for every ray of a packet) and
+// leaves (each ray's visit counted).
+struct WalkCounts {
+    std::uint64_t innerSteps = 0;
+    std::uint64_t leafVisits = 0;
+};
+
 // Axis-aligned BSP over the scene's bounded objects: midpoint splits cycling x, y, z from the
 // root; every object goes into each child cell its box touches (within HitEpsilon). Read-only
 // after build, so render threads walk it concurrently.
@@ -80,9 +87,9 @@ public:
     // Nearest hit of the objects met along the ray between tmin and tmax (from clipRay),
     // nearest cell first, starting at nodes[nodeIndex]. True with the hit in isect; on false
     // isect may hold a refused candidate. Allocates nothing except for hits that carry a
-    // material of their own.
+    // material of their own. Adds the cells stepped through to `counts` when given.
     bool traverse(const Ray& ray, Intersection& isect, double tmin, double tmax,
-                  std::uint32_t nodeIndex = 0) const;
+                  std::uint32_t nodeIndex = 0, WalkCounts* counts = nullptr) const;
 
     // Distance along the ray to an inner node's plane; -1 when the ray runs parallel to it.
     static double planeDistance(const BspNode& node, const Ray& ray);

@@ -7,7 +7,7 @@
 #                              [--keep DIR]
 #
 # --install-povray installs Debian's povray package first when it is missing (as root). Other
-# arguments go to the comparison: rounds per scene (default 3), image width (default 512),
+# arguments go to the comparison: rounds per scene (default 3), image width (default 1536),
 # scenes whose name starts with PREFIX, and a folder to keep the scene files and pictures in
 # (by default they go to a temporary folder that is removed afterwards).
 set -euo pipefail

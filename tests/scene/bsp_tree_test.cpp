@@ -15,6 +15,7 @@
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
 #include "scene/scene.h"
+#include "support/random_scenes.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
 
@@ -367,104 +368,19 @@ TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
 // planes, axis-parallel), answered alike with the tree and by testing every object.
 TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
     ScopedTestUI ui;
-    std::mt19937_64 random(20240611);
-    std::mt19937_64 fourthRows(4);
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    auto between = [&](double lo, double hi) { return lo + (hi - lo) * unit(random); };
-    auto randomVector = [&](double lo, double hi) {
-        return Vec3(between(lo, hi), between(lo, hi), between(lo, hi));
-    };
-    auto randomTransform = [&] {
-        const Vec3 axis = randomVector(-1, 1);
-        Mat4 m = translation(between(-5, 5), between(-5, 5), between(-5, 5)) *
-                 rotation(between(0, 2 * std::numbers::pi), static_cast<float>(axis.x),
-                          static_cast<float>(axis.y), static_cast<float>(axis.z)) *
-                 scaling(between(0.2, 2), between(0.2, 2), between(0.2, 2));
-        // A scene-file matrix may have any fourth row. Drawn from a stream of its own, so the
-        // rest of the sample stays as it was.
-        if (unit(fourthRows) < 0.2) {
-            m(3, 0) = 0.2 * unit(fourthRows) - 0.1;
-            m(3, 1) = 0.2 * unit(fourthRows) - 0.1;
-            m(3, 2) = 0.2 * unit(fourthRows) - 0.1;
-            m(3, 3) = 0.7 + unit(fourthRows);
-        }
-        return m;
-    };
-
+    RandomDraws draw(20240612);
     int hits = 0, ties = 0, rays = 0, indexedLeaves = 0;
     for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
-        SceneBuilder b;
-        const int count = 5 + static_cast<int>(unit(random) * 120);
-        for (int i = 0; i < count; ++i) {
-            switch (static_cast<int>(unit(random) * 6)) {
-                case 0:
-                    b.add<Sphere>(randomTransform(), Material());
-                    break;
-                case 1:
-                    b.add<Box>(randomTransform(), Material());
-                    break;
-                case 2:
-                    b.add<Cylinder>(randomTransform(), Material(), unit(random) < 0.8);
-                    break;
-                case 3: {
-                    // Radii apart enough that the side keeps inside the bounds.
-                    const double bottom = between(0, 1.5);
-                    const double top = unit(random) < 0.5 ? bottom + between(0.2, 1) : 0.0;
-                    const double height = unit(random) < 0.9 ? between(0.3, 3) : -between(0.3, 3);
-                    b.add<Cone>(randomTransform(), Material(), height, bottom, top,
-                                unit(random) < 0.8);
-                    break;
-                }
-                case 4:
-                    b.add<Square>(randomTransform(), Material());
-                    break;
-                default: {
-                    Scene& scene = *b.scene;
-                    const Transform* t = scene.rootTransform.createChild(randomTransform());
-                    auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(), t);
-                    Trimesh& m = *mesh;
-                    scene.add(std::unique_ptr<SceneObject>(std::move(mesh)));
-                    for (int p = 0; p < 6; ++p) {
-                        m.addPoint(randomVector(-1, 1));
-                    }
-                    for (int f = 0; f < 4; ++f) {
-                        m.addFace(f, f + 1, f + 2);
-                    }
-                }
-            }
-        }
-        auto scene = b.finish();
-        const BspTree& tree = *scene->bspTree;
-        const BoundingBox& box = scene->sceneBounds;
+        auto scene = randomScene(draw);
         // A shallow tree keeps large leaves, which are searched through their hierarchies.
         BspTree shallow;
-        shallow.build(scene->boundedObjects, 2, 5, box);
+        shallow.build(scene->boundedObjects, 2, 5, scene->sceneBounds);
         indexedLeaves += static_cast<int>(shallow.leafIndex.leaves.size());
 
         for (int r = 0; r < 3000; ++r) {
-            Vec3 origin;
-            const double kind = unit(random);
-            if (kind < 0.4) {
-                origin = randomVector(-12, 12);  // mostly outside
-            } else {
-                origin = Vec3(between(box.min.x, box.max.x), between(box.min.y, box.max.y),
-                              between(box.min.z, box.max.z));
-            }
-            if (kind > 0.85) {
-                // Exactly on the plane of a random inner node.
-                const BspNode& node = tree.nodes[static_cast<std::size_t>(
-                    unit(random) * static_cast<double>(tree.nodes.size()))];
-                if (!node.isLeaf()) {
-                    origin[node.axis] = node.split;
-                }
-            }
-            Vec3 direction = normalize(randomVector(-1, 1));
-            if (unit(random) < 0.15) {
-                direction[static_cast<int>(unit(random) * 3)] = 0;  // parallel to one axis' planes
-                direction = normalize(direction);
-            }
-            const Ray ray(origin, direction, RayKind::Visibility);
-
+            const Ray ray = randomRay(draw, *scene);
+            const Vec3& origin = ray.origin;
+            const Vec3& direction = ray.direction;
             ui.ui.useBsp = true;
             Intersection withTree;
             const bool foundWithTree = scene->intersect(ray, withTree);
