@@ -63,7 +63,7 @@ struct Primitives {
         m.addPoint(Vec3(1, -1, 0.2));
         m.addPoint(Vec3(0, 1, -0.2));
         m.addFace(0, 1, 2);
-        objects.push_back(m.faces.front());
+        objects.push_back(m.faces().front());
     }
 };
 

@@ -176,8 +176,8 @@ void writeRayMesh(std::ostream& out, const Trimesh& mesh, const std::string& mat
         text += ");\n";
     }
     text += "faces = (";
-    for (size_t i = 0; i < mesh.faces.size(); ++i) {
-        const int* f = mesh.faces[i]->indices;
+    for (size_t i = 0; i < mesh.faces().size(); ++i) {
+        const int* f = mesh.faces()[i]->indices;
         text += (i ? ",\n(" : "(") + std::to_string(f[0]) + ", " + std::to_string(f[1]) + ", " +
                 std::to_string(f[2]) + ")";
     }
@@ -276,8 +276,8 @@ void writePovMesh(std::ostream& out, const Trimesh& mesh, const std::string& mat
         }
         text += " }\n";
     }
-    text += "face_indices { " + std::to_string(mesh.faces.size());
-    for (const TrimeshFace* face : mesh.faces) {
+    text += "face_indices { " + std::to_string(mesh.faces().size());
+    for (const TrimeshFace* face : mesh.faces()) {
         text += ",\n<" + std::to_string(face->indices[0]) + ", " +
                 std::to_string(face->indices[1]) + ", " + std::to_string(face->indices[2]) + ">";
     }

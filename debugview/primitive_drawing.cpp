@@ -97,7 +97,7 @@ void compileMesh(const Trimesh& mesh, bool useMaterial) {
     const bool vertexNormals = !mesh.normals.empty();
     const bool vertexMaterials = useMaterial && !mesh.materials.empty();
     glBegin(GL_TRIANGLES);
-    for (const TrimeshFace* face : mesh.faces) {
+    for (const TrimeshFace* face : mesh.faces()) {
         if (!vertexNormals) {
             // Unnormalised face normal (the context normalises); a degenerate face keeps the
             // previous one.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 
 #include "scene/scene.h"
 
@@ -43,21 +44,29 @@ bool Trimesh::addFace(int i0, int i1, int i2) {
     if (faceMaterials.empty() || !sameBits(*faceMaterials.back(), *material)) {
         faceMaterials.push_back(std::make_unique<const Material>(*material));
     }
+    if (faceCount == 0) {
+        firstFace = scene->objects.size();
+    } else if (firstFace + faceCount != scene->objects.size()) {
+        throw std::logic_error("A mesh's faces must follow one another in the scene.");
+    }
     const auto shared = static_cast<std::uint32_t>(faceMaterials.size() - 1);
     std::unique_ptr<SceneObject> owned(new (scene->objectArena)
                                            TrimeshFace(scene, this, shared, i0, i1, i2));
     TrimeshFace* face = static_cast<TrimeshFace*>(owned.get());
     face->transform = transform;
-    faces.push_back(face);
     face->computeBounds();
     scene->add(std::move(owned));
+    ++faceCount;
     return true;
 }
 
 void Trimesh::reserveFaces(std::size_t count) {
-    makeRoom(faces, count);
     makeRoom(scene->objects, count + 1);  // the mesh itself follows its faces
     scene->objectArena.reserve(count * sizeof(TrimeshFace));
+}
+
+TrimeshFace* Trimesh::faceAt(std::size_t objectIndex) const {
+    return static_cast<TrimeshFace*>(scene->objects[objectIndex].get());
 }
 
 void* TrimeshFace::operator new(std::size_t size, ObjectArena& arena) {
@@ -71,7 +80,7 @@ void Trimesh::generateNormals() {
 
     // Add each face's unit normal to its three corners. A zero-area face has no
     // normal and is skipped, so it contributes neither a NaN nor a count.
-    for (const TrimeshFace* face : faces) {
+    for (const TrimeshFace* face : faces()) {
         const int i0 = face->indices[0], i1 = face->indices[1], i2 = face->indices[2];
         const Vec3 n = cross(points[i1] - points[i0], points[i2] - points[i0]);
         if (n == Vec3(0, 0, 0)) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,6 @@ void makeRoom(List& list, std::size_t more) {
 class Trimesh : public MaterialSceneObject {
 public:
     std::vector<Vec3> points;
-    std::vector<TrimeshFace*> faces;                   // owned by the scene
     std::vector<Vec3> normals;                         // empty, or one per point
     std::vector<std::unique_ptr<Material>> materials;  // empty, or one per point
     mutable unsigned int displayLists[2] = {0, 0};     // debugging view: with, without materials
@@ -44,7 +44,15 @@ public:
     void reserveFaces(std::size_t count);
     // Creates a face with a copy of the current mesh material and appends it to the scene.
     // False, and nothing created, when an index is negative or not below the point count.
+    // The faces follow one another in the scene's object list, so nothing else may be added
+    // to the scene between two faces of a mesh.
     bool addFace(int i0, int i1, int i2);
+    // The faces in the order they were added, as a random-access range of TrimeshFace*. The
+    // mesh keeps where they lie in the scene's object list rather than a pointer per face.
+    auto faces() const {
+        return std::views::iota(firstFace, firstFace + faceCount) |
+               std::views::transform([this](std::size_t i) { return faceAt(i); });
+    }
     // Averages the unit face normals around each vertex (not normalised again).
     void generateNormals();
     // The first failed check's message, or nothing when the mesh is consistent.
@@ -57,6 +65,11 @@ public:
 
 private:
     friend class TrimeshFace;
+
+    TrimeshFace* faceAt(std::size_t objectIndex) const;
+
+    std::size_t firstFace = 0;  // index of the first face in the scene's object list
+    std::size_t faceCount = 0;
 
     // The copies of the mesh material that faces were made with. Faces made while the mesh
     // material stays the same share one copy, which nothing changes afterwards; a face that

@@ -134,7 +134,7 @@ TEST(TrimeshFace, HitsReportDistanceWindingNormalAndWeights) {
         Scene scene;
         Trimesh& mesh = addTriangle(scene, c.points);
         addWeightProbes(mesh);
-        const TrimeshFace& face = *mesh.faces[0];
+        const TrimeshFace& face = *mesh.faces()[0];
         Intersection isect;
         ASSERT_TRUE(face.intersectLocal(rayAlong(c.origin, c.direction), isect));
         EXPECT_NEAR(isect.t, c.t, 1e-12);
@@ -167,7 +167,7 @@ TEST(TrimeshFace, MissesOutsideBehindAndAlongThePlane) {
         Scene scene;
         const Trimesh& mesh = addTriangle(scene, unitTriangle);
         Intersection isect;
-        EXPECT_FALSE(mesh.faces[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
+        EXPECT_FALSE(mesh.faces()[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
     }
 }
 
@@ -194,7 +194,7 @@ TEST(TrimeshFace, DegenerateTrianglesAreNeverHit) {
         Trimesh& mesh = addMesh(scene, c.points);
         ASSERT_TRUE(mesh.addFace(c.face[0], c.face[1], c.face[2]));
         Intersection isect;
-        EXPECT_FALSE(mesh.faces[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
+        EXPECT_FALSE(mesh.faces()[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
     }
 }
 
@@ -228,7 +228,7 @@ TEST(TrimeshFace, InterpolatesVertexNormals) {
             mesh.addNormal(n);
         }
         Intersection isect;
-        ASSERT_TRUE(mesh.faces[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
+        ASSERT_TRUE(mesh.faces()[0]->intersectLocal(rayAlong(c.origin, c.direction), isect));
         expectNear(isect.normal, c.expected);
         EXPECT_NEAR(isect.t, 1, 1e-12);
     }
@@ -257,7 +257,7 @@ TEST(TrimeshFace, BlendsCornerMaterialsIntoTheRecord) {
     // A reused record that already owns a material gets the blend assigned into it.
     Intersection isect;
     isect.setMaterial(withDiffuse(Vec3(9, 9, 9)));
-    ASSERT_TRUE(mesh.faces[0]->intersectLocal(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
+    ASSERT_TRUE(mesh.faces()[0]->intersectLocal(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
 
     // Weights (0.5, 0.25, 0.25): 0.1 + 0.1 + 0.2.
     const Material& blended = *isect.getMaterial();
@@ -271,25 +271,25 @@ TEST(TrimeshFace, BlendsCornerMaterialsIntoTheRecord) {
     expectNear(blended.index.value, Vec3(1.5, 1.5, 1.5));
     EXPECT_EQ(blended.index.map, nullptr);
     // The face's own material is untouched.
-    EXPECT_EQ(mesh.faces[0]->getMaterial()->diffuse.value, Vec3(0, 0, 0));
+    EXPECT_EQ(mesh.faces()[0]->getMaterial()->diffuse.value, Vec3(0, 0, 0));
 }
 
 TEST(TrimeshFace, WithoutVertexMaterialsTheHitUsesTheFacesMaterial) {
     Scene scene;
     Trimesh& mesh = addTriangle(scene, unitTriangle);
     Intersection isect;
-    ASSERT_TRUE(mesh.faces[0]->intersectLocal(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
+    ASSERT_TRUE(mesh.faces()[0]->intersectLocal(rayAlong({0.25, 0.25, 1}, {0, 0, -1}), isect));
     EXPECT_FALSE(isect.hasOwnMaterial());
-    EXPECT_EQ(isect.getMaterial(), mesh.faces[0]->getMaterial());
+    EXPECT_EQ(isect.getMaterial(), mesh.faces()[0]->getMaterial());
 }
 
 TEST(TrimeshFace, LocalBoundsAreTheCornersExtremesWithoutMargin) {
     Scene scene;
     Trimesh& skew = addTriangle(scene, {Vec3(1, -2, 3), Vec3(-1, 4, 0), Vec3(2, 0, -5)});
-    EXPECT_EQ(skew.faces[0]->computeLocalBounds(), BoundingBox({-1, -2, -5}, {2, 4, 3}));
+    EXPECT_EQ(skew.faces()[0]->computeLocalBounds(), BoundingBox({-1, -2, -5}, {2, 4, 3}));
 
     Trimesh& flat = addTriangle(scene, unitTriangle);
-    EXPECT_EQ(flat.faces[0]->computeLocalBounds(), BoundingBox({0, 0, 0}, {1, 1, 0}));
+    EXPECT_EQ(flat.faces()[0]->computeLocalBounds(), BoundingBox({0, 0, 0}, {1, 1, 0}));
 }
 
 TEST(Trimesh, AddFaceRefusesIndicesOutOfRange) {
@@ -299,7 +299,7 @@ TEST(Trimesh, AddFaceRefusesIndicesOutOfRange) {
         Scene scene;
         Trimesh& mesh = addMesh(scene, {unitTriangle.begin(), unitTriangle.end()});
         EXPECT_FALSE(mesh.addFace(c[0], c[1], c[2]));
-        EXPECT_TRUE(mesh.faces.empty());
+        EXPECT_TRUE(mesh.faces().empty());
         EXPECT_EQ(scene.objects.size(), 1u);  // the mesh alone
     }
 }
@@ -314,10 +314,10 @@ TEST(Trimesh, AddFaceHandsTheSceneABoundedFaceWithACopyOfTheCurrentMaterial) {
     mesh.material->diffuse.value = Vec3(0, 0.5, 0);
     ASSERT_TRUE(mesh.addFace(2, 1, 0));
 
-    ASSERT_EQ(mesh.faces.size(), 2u);
+    ASSERT_EQ(mesh.faces().size(), 2u);
     ASSERT_EQ(scene.objects.size(), 3u);
     for (int i = 0; i < 2; ++i) {
-        const TrimeshFace* face = mesh.faces[i];
+        const TrimeshFace* face = mesh.faces()[i];
         EXPECT_EQ(scene.objects[i + 1].get(), face);
         EXPECT_EQ(face->mesh, &mesh);
         EXPECT_EQ(face->scene, &scene);
@@ -326,10 +326,10 @@ TEST(Trimesh, AddFaceHandsTheSceneABoundedFaceWithACopyOfTheCurrentMaterial) {
         EXPECT_EQ(face->bounds, BoundingBox({1, 2, 3}, {2, 3, 3}));
         EXPECT_NE(face->getMaterial(), mesh.material.get());
     }
-    EXPECT_EQ(mesh.faces[0]->getMaterial()->diffuse.value, Vec3(0.5, 0, 0));
-    EXPECT_EQ(mesh.faces[1]->getMaterial()->diffuse.value, Vec3(0, 0.5, 0));
-    EXPECT_EQ(mesh.faces[1]->indices[0], 2);
-    EXPECT_EQ(mesh.faces[1]->indices[2], 0);
+    EXPECT_EQ(mesh.faces()[0]->getMaterial()->diffuse.value, Vec3(0.5, 0, 0));
+    EXPECT_EQ(mesh.faces()[1]->getMaterial()->diffuse.value, Vec3(0, 0.5, 0));
+    EXPECT_EQ(mesh.faces()[1]->indices[0], 2);
+    EXPECT_EQ(mesh.faces()[1]->indices[2], 0);
 }
 
 // Faces share one copy of the mesh material while it stays the same, yet each reads the
@@ -352,7 +352,7 @@ TEST(Trimesh, FacesReadTheMaterialOfTheirMakingWithoutACopyEach) {
     ASSERT_TRUE(mesh.addFace(0, 1, 2));
     mesh.material->diffuse.value = Vec3(9, 9, 9);  // after the last face
 
-    const auto material = [&](int i) { return mesh.faces[i]->getMaterial(); };
+    const auto material = [&](int i) { return mesh.faces()[i]->getMaterial(); };
     EXPECT_EQ(material(0), material(1));
     EXPECT_EQ(material(0)->diffuse.value, Vec3(0.5, 0, 0));
     EXPECT_NE(material(2), material(0));
@@ -372,10 +372,10 @@ TEST(Trimesh, FacesReadTheMaterialOfTheirMakingWithoutACopyEach) {
     // A face given a material of its own changes alone; the others keep the shared one.
     auto own = std::make_unique<Material>();
     const Material* ownAddress = own.get();
-    mesh.faces[0]->setMaterial(std::move(own));
+    mesh.faces()[0]->setMaterial(std::move(own));
     EXPECT_EQ(material(0), ownAddress);
     EXPECT_EQ(material(1)->diffuse.value, Vec3(0.5, 0, 0));
-    mesh.faces[1]->setMaterial(nullptr);
+    mesh.faces()[1]->setMaterial(nullptr);
     EXPECT_EQ(material(1), nullptr);
 
     // A hit on a face without vertex materials shades with the face's material.
@@ -398,12 +398,25 @@ TEST(Trimesh, ReservedFacesFillOneBlockAndKeepTheObjectOrder) {
     EXPECT_EQ(scene.objects.capacity(), capacity);
     ASSERT_EQ(scene.objects.size(), 1002u);
     for (int i = 0; i < 1000; ++i) {
-        EXPECT_EQ(scene.objects[i + 2].get(), mesh.faces[i]);
+        EXPECT_EQ(scene.objects[i + 2].get(), mesh.faces()[i]);
     }
     // Placed back to back: the faces made after a reservation take one stretch of memory.
-    const auto* first = reinterpret_cast<const char*>(mesh.faces.front());
-    const auto* last = reinterpret_cast<const char*>(mesh.faces.back());
+    const auto* first = reinterpret_cast<const char*>(mesh.faces().front());
+    const auto* last = reinterpret_cast<const char*>(mesh.faces().back());
     EXPECT_EQ(last - first, static_cast<std::ptrdiff_t>(999 * sizeof(TrimeshFace)));
+}
+
+// The mesh finds its faces as one run of the scene's object list, so a face after another
+// object would be lost: adding it is refused as a programming error.
+TEST(Trimesh, FacesMustFollowOneAnotherInTheScene) {
+    Scene scene;
+    Trimesh& mesh = addMesh(scene, {unitTriangle.begin(), unitTriangle.end()});
+    ASSERT_TRUE(mesh.addFace(0, 1, 2));
+    scene.add(std::make_unique<Trimesh>(&scene, std::make_unique<Material>(),
+                                        &scene.rootTransform));
+    EXPECT_THROW(mesh.addFace(0, 2, 1), std::logic_error);
+    EXPECT_EQ(mesh.faces().size(), 1u);
+    EXPECT_EQ(scene.objects.size(), 3u);
 }
 
 TEST(Trimesh, CheckConsistencyReportsTheFirstFailedCount) {
@@ -479,9 +492,9 @@ TEST(Trimesh, TheMeshItselfIsNeverHitNorBounded) {
 
     scene.initialize();
     EXPECT_EQ(scene.unboundedObjects, std::vector<SceneObject*>{&mesh});
-    EXPECT_EQ(scene.boundedObjects, std::vector<SceneObject*>{mesh.faces[0]});
+    EXPECT_EQ(scene.boundedObjects, std::vector<SceneObject*>{mesh.faces()[0]});
     ASSERT_TRUE(scene.intersect(ray, isect));
-    EXPECT_EQ(isect.object, mesh.faces[0]);
+    EXPECT_EQ(isect.object, mesh.faces()[0]);
 }
 
 // The world-space test takes the ray into the mesh's space and brings t and the normal back.
@@ -532,7 +545,7 @@ TEST(TrimeshFace, WorldSpaceHitsUnderScaling) {
         Trimesh& mesh = addTriangle(scene, c.points, scene.rootTransform.createChild(c.scale));
         Intersection isect;
         ASSERT_TRUE(
-            mesh.faces[0]->intersect(Ray(c.origin, c.direction, RayKind::Visibility), isect));
+            mesh.faces()[0]->intersect(Ray(c.origin, c.direction, RayKind::Visibility), isect));
         EXPECT_NEAR(isect.t, c.t, 1e-12);
         expectNear(isect.normal, c.normal);
     }

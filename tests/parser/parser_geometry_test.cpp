@@ -114,8 +114,8 @@ TEST(ParseTrimesh, PolygonFacesBecomeFansAroundTheirFirstVertex) {
     const Trimesh* mesh = objectAs<Trimesh>(*scene, 5);
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->points.size(), 5u);
-    EXPECT_EQ(mesh->faces.size(), 5u);
-    for (const TrimeshFace* face : mesh->faces) {
+    EXPECT_EQ(mesh->faces().size(), 5u);
+    for (const TrimeshFace* face : mesh->faces()) {
         EXPECT_EQ(face->mesh, mesh);
         EXPECT_EQ(face->transform, mesh->transform);
     }
