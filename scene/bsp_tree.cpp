@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "scene/bsp_walk.h"
 #include "scene/ray_slabs.h"
@@ -35,6 +37,9 @@ FloatBox preTestBox(const SceneObject& object) {
 
 void BspTree::build(const std::vector<SceneObject*>& input, std::uint16_t depthLimit,
                     std::uint32_t leafObjectLimit, const BoundingBox& cellBounds) {
+    if (depthLimit > DepthLimitMax) {
+        throw std::invalid_argument("BSP depth limit above " + std::to_string(DepthLimitMax));
+    }
     nodes.clear();
     leafObjects.clear();
     leafBoxes.clear();

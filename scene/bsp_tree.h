@@ -56,6 +56,11 @@ struct WalkCounts {
 // after build, so render threads walk it concurrently.
 class BspTree {
 public:
+    // The walks keep the cells still to visit on fixed stacks, at most one per level below the
+    // root besides the one in hand, so the depth limit stays below their size.
+    static constexpr int WalkStackSize = 64;
+    static constexpr std::uint16_t DepthLimitMax = WalkStackSize - 1;
+
     BoundingBox bounds;                                  // the root cell
     const std::vector<SceneObject*>* objects = nullptr;  // the input list; not owned
     std::uint16_t maxDepth = 0;
@@ -72,7 +77,8 @@ public:
     LeafIndex leafIndex;
 
     // Replaces any previous tree: the root cell `cellBounds` over `input`, split while a cell
-    // holds more than `leafObjectLimit` objects and lies above depth `depthLimit`.
+    // holds more than `leafObjectLimit` objects and lies above depth `depthLimit` (at most
+    // DepthLimitMax, else std::invalid_argument).
     void build(const std::vector<SceneObject*>& input, std::uint16_t depthLimit,
                std::uint32_t leafObjectLimit, const BoundingBox& cellBounds);
 

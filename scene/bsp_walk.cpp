@@ -112,7 +112,7 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
         std::uint32_t node;
         double tmin, tmax;
     };
-    Pending stack[64];
+    Pending stack[BspTree::WalkStackSize];
     int depth = 0;
     stack[depth++] = {root, tmin, tmax};
     while (depth > 0) {

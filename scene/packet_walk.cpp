@@ -63,12 +63,12 @@ struct NodeStep {
     alignas(64) double secondTmin[PacketWidth];  // the start of its stretch in the second
 };
 using NodeStepper = void (*)(const double* origin, const double* direction, double split,
-                             bool lowerFirst, const PendingCell& cell, NodeStep& step);
+                             const PendingCell& cell, NodeStep& step);
 
 // One lane at a time: the near child is on the origin's side of the plane; an origin on the
 // plane goes where the ray points. Crossing the plane within its stretch, the ray needs both,
 // the near one (the packet's first, as its rays all point one way) up to the plane.
-void stepLanes(const double* origin, const double* direction, double split, bool lowerFirst,
+void stepLanes(const double* origin, const double* direction, double split,
                const PendingCell& cell, NodeStep& step) {
     step.left = step.right = 0;
     for (int k = 0; k < PacketWidth; ++k) {
@@ -100,16 +100,14 @@ void stepLanes(const double* origin, const double* direction, double split, bool
         step.left |= left ? bit : 0;
         step.right |= right ? bit : 0;
     }
-    (void)lowerFirst;
 }
 
 #if defined(__x86_64__)
 // The same decisions four lanes at a time, without a branch: the same divisions and
 // comparisons in the same IEEE double arithmetic, so the same answers.
 __attribute__((target("avx2"))) void stepLanesAvx2(const double* origin, const double* direction,
-                                                   double split, bool lowerFirst,
-                                                   const PendingCell& cell, NodeStep& step) {
-    (void)lowerFirst;
+                                                   double split, const PendingCell& cell,
+                                                   NodeStep& step) {
     const __m256d s = _mm256_set1_pd(split);
     const __m256d zero = _mm256_setzero_pd();
     const __m256d minusOne = _mm256_set1_pd(-1.0);
@@ -154,9 +152,7 @@ __attribute__((target("avx2"))) void stepLanesAvx2(const double* origin, const d
 // All eight lanes at once, the comparisons giving bit masks directly.
 __attribute__((target("avx512f"))) void stepLanesAvx512(const double* origin,
                                                        const double* direction, double split,
-                                                       bool lowerFirst, const PendingCell& cell,
-                                                       NodeStep& step) {
-    (void)lowerFirst;
+                                                       const PendingCell& cell, NodeStep& step) {
     const __m512d s = _mm512_set1_pd(split);
     const __m512d zero = _mm512_setzero_pd();
     const __m512d o = _mm512_loadu_pd(origin);
@@ -240,7 +236,7 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count, WalkCounts*
     }
     LaneWalks walks(tree, rays, count, counts);
 
-    PendingCell stack[64];
+    PendingCell stack[BspTree::WalkStackSize];
     int depth = 0;
     std::uint32_t active = (1u << count) - 1;
     PendingCell& root = stack[depth++];
@@ -263,7 +259,7 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count, WalkCounts*
                 ++counts->innerSteps;
             }
             const int a = node.axis;
-            stepper(origin[a], direction[a], node.split, lowerFirst[a], cell, step);
+            stepper(origin[a], direction[a], node.split, cell, step);
             const bool leftFirst = lowerFirst[a];
             const std::uint32_t firstLanes = (leftFirst ? step.left : step.right) & cell.lanes;
             const std::uint32_t secondLanes = (leftFirst ? step.right : step.left) & cell.lanes;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <random>
+#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
+#include "scene/packet_walk.h"
 #include "scene/scene.h"
 #include "support/random_scenes.h"
 #include "support/scene_builder.h"
@@ -284,6 +286,38 @@ TEST_F(BspWalk, EmptyNearCellLeavesTheHitToTheFarCell) {
     ASSERT_TRUE(tree.traverse(ray, isect, clip.tMin, clip.tMax));
     EXPECT_EQ(isect.object, list[2]);
     EXPECT_DOUBLE_EQ(isect.t, 6.6);
+}
+
+// Two tiny spheres closer than HitEpsilon share every cell, so with leaves of one object the
+// tree splits down to the depth limit. At the deepest limit the walks can hold, both walks
+// still find the nearer sphere; one level more is refused.
+TEST_F(BspWalk, TheDeepestAllowedTreeIsWalkedAndADeeperOneRefused) {
+    CountingSphere* nearer = sphereAt({0.3, 0.7, 0.1}, 1e-7);
+    sphereAt({0.3, 0.7, 0.1 + 3e-7}, 1e-7);
+    auto scene = builder.finish();
+    const BoundingBox cell({0, 0, 0}, {1, 1, 1});
+    BspTree tree;
+    tree.build(scene->boundedObjects, BspTree::DepthLimitMax, 1, cell);
+    const Vec3 centre(0.3, 0.7, 0.1);
+    int levels = 0;
+    for (const BspNode* node = &tree.root(); !node->isLeaf(); ++levels) {
+        node = &tree.nodes[centre[node->axis] < node->split ? node->left : node->right];
+    }
+    ASSERT_EQ(levels, BspTree::DepthLimitMax);
+    const Ray ray = rayAlong({0.3, 0.7, -1}, {0, 0, 1});
+    const ClipResult clip = tree.clipRay(ray);
+    ASSERT_TRUE(clip.hit);
+    Intersection alone;
+    ASSERT_TRUE(tree.traverse(ray, alone, clip.tMin, clip.tMax));
+    EXPECT_EQ(alone.object, nearer);
+    Intersection together;
+    PacketRay packet{&ray, &together, clip.tMin, clip.tMax};
+    traversePacket(tree, &packet, 1);
+    ASSERT_TRUE(packet.hit);
+    EXPECT_EQ(together.object, nearer);
+
+    EXPECT_THROW(tree.build(scene->boundedObjects, BspTree::DepthLimitMax + 1, 1, cell),
+                 std::invalid_argument);
 }
 
 TEST_F(BspWalk, NearCellRefusesHitsBeyondItsStretchAndTheFarCellFindsThem) {
