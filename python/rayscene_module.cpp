@@ -44,7 +44,7 @@ py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
 RenderRequest request(int width, int depth, bool antialias, bool bsp, std::optional<int> threads,
                       std::optional<std::pair<int, int>> rows) {
-    return {width, depth, antialias, bsp, threads.value_or(frontEnd().threadCount), rows};
+    return {width, depth, antialias, bsp, threads.value_or(frontEnd().defaultThreadCount), rows};
 }
 
 // The rendered pixels as a (height, width, 3) array that owns them, without a copy.

@@ -3,5 +3,5 @@
 #include <algorithm>
 #include <thread>
 
-// The thread count of a render that names none: every core.
-ScriptUI::ScriptUI() : TraceUI(std::max(1u, std::thread::hardware_concurrency())) {}
+ScriptUI::ScriptUI()
+    : TraceUI(1), defaultThreadCount(std::max(1u, std::thread::hardware_concurrency())) {}

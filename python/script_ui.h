@@ -21,6 +21,9 @@ public:
     void warn(const std::string& message) override { warnings.push_back(message); }
     void probeLine(const char* text) const override { probeLines.emplace_back(text); }
 
+    // The thread count of a render that names none: one per core. (threadCount is the
+    // count of the current render.)
+    const int defaultThreadCount;
     std::mutex turn;
     std::vector<std::string> alerts;
     std::vector<std::string> warnings;

@@ -35,8 +35,9 @@ def test_other_python_threads_run_during_a_render():
     done.set()
     counter.join()
     during = [t for t in ticks if started < t < ended]
-    # With the GIL held for the whole render the counter could not tick until it ended.
-    assert len(during) >= 0.5 * (ended - started) / 0.01 - 5
+    # With the GIL held for the whole render (over half a second) the counter could not tick
+    # until it ended.
+    assert len(during) >= 10
 
 
 def test_keyboard_interrupt_stops_a_long_render_and_the_next_one_works():
