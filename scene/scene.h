@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -13,40 +12,12 @@
 #include "scene/camera.h"
 #include "scene/intersection.h"
 #include "scene/light.h"
+#include "scene/object_arena.h"
 #include "scene/query_settings.h"
 #include "scene/scene_object.h"
+#include "scene/texture_cache.h"
 #include "scene/texture_map.h"
 #include "scene/transform.h"
-
-// Storage for objects made in bulk (mesh faces): a few large blocks instead of one heap block
-// per object. An object placed here is still owned through the scene's object list; its class
-// gives the memory back to no one when deleted, and the blocks go with the scene, after the
-// objects.
-class ObjectArena {
-public:
-    ObjectArena() = default;
-    ObjectArena(const ObjectArena&) = delete;
-    ObjectArena& operator=(const ObjectArena&) = delete;
-
-    // Memory for one object; `alignment` is at most that of std::max_align_t.
-    void* allocate(std::size_t size, std::size_t alignment);
-    // Makes room for the next `bytes` of objects in the current block, so that a large known
-    // number of objects gets one block of just their size.
-    void reserve(std::size_t bytes);
-
-private:
-    class Block;
-    struct DeleteBlock {
-        void operator()(Block* block) const;
-    };
-
-    void addBlock(std::size_t atLeast);
-
-    std::vector<std::unique_ptr<Block, DeleteBlock>> blocks;
-    std::byte* cursor = nullptr;  // the unused tail of the newest block: its start and size
-    std::size_t freeBytes = 0;
-    std::size_t totalBytes = 0;  // of all blocks, which sets the next block's size
-};
 
 // Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
 // query, which many render threads then call at once on the read-only scene.
@@ -60,7 +31,7 @@ public:
     std::vector<std::unique_ptr<Light>> lights;
     Camera camera;
     Vec3 ambient;
-    std::map<std::string, std::unique_ptr<TextureMap>> textureCache;
+    TextureCache textureCache;
     BoundingBox sceneBounds;
     std::unique_ptr<BspTree> bspTree;  // built by initialize
     // Queries made outside renders, for the debugging view; appended by const queries.
@@ -81,7 +52,7 @@ public:
 
     // The cached map for this exact name, loading it on first use. Throws
     // TextureMapException (and caches nothing) when the image cannot be loaded.
-    TextureMap* getTexture(const std::string& fileName);
+    TextureMap* getTexture(const std::string& fileName) { return textureCache.get(fileName); }
 
     // Splits objects into bounded and unbounded ones, computes sceneBounds and builds the BSP
     // tree over the bounded ones (whatever the BSP switch says). Called once.
