@@ -44,11 +44,13 @@ struct WalkNode {
     std::uint16_t axis;
 };
 
-// What walks stepped through: inner nodes (one step decides for every ray of a packet) and
-// leaves (each ray's visit counted).
+// What walks stepped through: inner nodes (one step decides for every ray of a packet), leaves
+// (each ray's visit counted) and the objects tested in them (each intersection call; an answer
+// kept from an earlier cell of the same walk is not a test).
 struct WalkCounts {
     std::uint64_t innerSteps = 0;
     std::uint64_t leafVisits = 0;
+    std::uint64_t objectTests = 0;
 };
 
 // Axis-aligned BSP over the scene's bounded objects: midpoint splits cycling x, y, z from the

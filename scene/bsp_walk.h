@@ -118,6 +118,9 @@ private:
             cachedRay = SceneObject::toObjectSpace(*object.transform, ray);
             cachedTransform = object.transform;
         }
+        if (counts) {
+            ++counts->objectTests;
+        }
         const bool hit = object.intersectObjectRay(cachedRay, candidate);
         unordered = unordered || (hit && std::isnan(candidate.t));
         tested.keep(&object, hit, candidate);

@@ -1,8 +1,10 @@
 #include "scene/scene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 
+#include "scene/trace_counts.h"
 #include "scene/transform.h"
 
 namespace {
@@ -14,7 +16,10 @@ constexpr std::uint32_t BspLeafSize = 5;
 // Tests each object in order, keeping the strictly nearest hit in isect. Consecutive objects
 // under one transform (a mesh's faces) share the ray carried into its space.
 bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Intersection& isect,
-                   bool found) {
+                   bool found, TraceCounts* counts) {
+    if (counts) {
+        counts->walk.objectTests += list.size();
+    }
     const Transform* cachedTransform = nullptr;
     ObjectRay local;
     for (const SceneObject* object : list) {
@@ -62,17 +67,22 @@ void Scene::initialize() {
             unboundedObjects.push_back(object.get());
         }
     }
+    const auto start = std::chrono::steady_clock::now();
     bspTree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
+    treeBuildSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 bool Scene::intersect(const Ray& ray, Intersection& isect) const {
-    bool found = nearestInList(unboundedObjects, ray, isect, false);
+    TraceCounts* counts = countsOfThisThread();
+    bool found = nearestInList(unboundedObjects, ray, isect, false, counts);
     if (!settings || settings->useBsp.load(std::memory_order_relaxed)) {
         if (bspTree) {
             const ClipResult clip = bspTree->clipRay(ray);
             if (clip.hit) {
                 Intersection candidate;
-                if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax) &&
+                if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax, 0,
+                                      counts ? &counts->walk : nullptr) &&
                     isNearer(found, candidate.t, isect.t)) {
                     isect = candidate;
                     found = true;
@@ -80,10 +90,13 @@ bool Scene::intersect(const Ray& ray, Intersection& isect) const {
             }
         }
     } else {
-        found = nearestInList(boundedObjects, ray, isect, found);
+        found = nearestInList(boundedObjects, ray, isect, found, counts);
     }
     if (!found) {
         isect.t = NoHitDistance;
+    }
+    if (counts) {
+        counts->noteQuery(ray.kind, found);
     }
     if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {
         rayLog.emplace_back(ray, isect);

@@ -33,6 +33,7 @@ public:
     Vec3 ambient;
     TextureCache textureCache;
     BoundingBox sceneBounds;
+    double treeBuildSeconds = 0.0;  // how long initialize took to build the BSP tree
     std::unique_ptr<BspTree> bspTree;  // built by initialize
     // Queries made outside renders, for the debugging view; appended by const queries.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;

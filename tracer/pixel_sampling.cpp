@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "scene/trace_counts.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_ui.h"
 
@@ -112,6 +113,9 @@ void RayTracer::tracePixel(int i, int j) {
 
 Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,
                           const Vec3& cBR, const Vec3& cTR, const Vec3& cTL) {
+    if (TraceCounts* counts = countsOfThisThread()) {
+        ++counts->subdivisions;
+    }
     const double hx = dx / 2;
     const double hy = dy / 2;
     const Vec3 centre = trace(x + hx, y + hy);

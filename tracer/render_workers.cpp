@@ -1,6 +1,8 @@
 #include "tracer/render_workers.h"
 
+#include "scene/trace_counts.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/render_statistics.h"
 #include "tracer/thread_pool.h"
 #include "tracer/trace_ui.h"
 
@@ -23,6 +25,12 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
     auto stopped = [ui, stoppable] {
         return stoppable && ui->stopRequested.load(std::memory_order_relaxed);
     };
+    // Counted renders: this worker's counts, added to the render's when it ends; each pixel's
+    // work is what its tracePixel added.
+    RenderStatistics* statistics = ui->statistics;
+    TraceCounts mine;
+    CountingOnThisThread counting(statistics ? &mine : nullptr);
+    const int firstRow = ui->rayTracer->bandFirstRow();
     pool->lock();
     for (;;) {
         int i = ui->nextColumn;
@@ -38,7 +46,13 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
         pool->unlock();
 
         while (!stopped() && j < H && before(i, j, endColumn, endRow)) {
-            ui->rayTracer->tracePixel(i, j);
+            if (statistics) {
+                const std::uint64_t workBefore = mine.work();
+                ui->rayTracer->tracePixel(i, j);
+                statistics->storeWork(i, j - firstRow, mine.work() - workBefore);
+            } else {
+                ui->rayTracer->tracePixel(i, j);
+            }
             if (++i >= W) {
                 i = 0;
                 ++j;
@@ -49,6 +63,9 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
         if (ui->imageStale) {
             ui->imageStale->store(true, std::memory_order_relaxed);
         }
+    }
+    if (statistics) {
+        statistics->totals += mine;
     }
     pool->unlock();
     return 0;

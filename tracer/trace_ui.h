@@ -6,6 +6,7 @@
 #include "scene/query_settings.h"
 
 class RayTracer;
+struct RenderStatistics;
 
 // The front-end interface: render settings (`rendering` and `useBsp` among them), the render in
 // progress and how to tell the user. Settings that workers read while the main thread may change
@@ -30,6 +31,9 @@ public:
     // The debugging view's flag telling it to reload the rendered image; workers set it after
     // each run of pixels. Null when there is no debugging view.
     std::atomic<bool>* imageStale = nullptr;
+    // Where the workers gather the render's counts; null (the usual case) when nothing is
+    // counted. Set by the front end before a render starts, prepared for the buffer's size.
+    RenderStatistics* statistics = nullptr;
 
     explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}
     TraceUI(const TraceUI&) = delete;

@@ -1,5 +1,6 @@
 #include "ui/command_line_ui.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -13,6 +14,8 @@
 
 #include "image/image_io.h"
 #include "image/output_check.h"
+#include "scene/scene.h"
+#include "tracer/cost_map.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
@@ -40,7 +43,7 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
             break;
         }
         if (option.kind == ScannedOption::Kind::Long) {
-            applyLongOption(option.name);
+            applyLongOption(option, scanner);
             continue;
         }
         if (option.takesValue && !option.value) {
@@ -123,7 +126,21 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
     outputPath = argv[k + 1];
 }
 
-void CommandLineUI::applyLongOption(std::string_view name) const {
+void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& scanner) {
+    const std::string_view name = option.name;
+    if (name == "stats") {
+        statsWanted = true;
+        return;
+    }
+    if (name == "cost-map") {
+        costMapPath = option.value ? option.value : scanner.takeValue();
+        if (!costMapPath || *costMapPath == '\0') {
+            std::cerr << "Missing value for option '--cost-map'." << std::endl;
+            printUsage(std::cerr);
+            std::exit(1);
+        }
+        return;
+    }
     if (name == "help") {
         printUsage(std::cout);
         std::exit(0);
@@ -152,10 +169,30 @@ void CommandLineUI::printUsage(std::ostream& out) const {
         << "  -m <out>    stack the band images that follow into one image <out>\n"
         << "  --          end the options: the next two arguments are the file names\n"
         << "  --help      print this help on standard output and exit\n"
+        << "  --stats     print the render's counts and times on standard error\n"
+        << "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
         << "  --version   print the version and exit" << std::endl;
 }
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
+
+bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes times) {
+    if (costMapPath) {
+        const CostMap map = costMapOf(counted);
+        if (!writeImage(costMapPath, map.pixels.data(), map.width, map.rows, ".png", 95)) {
+            alert(unableToWriteImage(costMapPath));
+            return false;
+        }
+        std::cerr << costMapScale(map) << std::endl;
+    }
+    if (statsWanted) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        times.peakKilobytes = usage.ru_maxrss;
+        std::cerr << statisticsTable(counted.totals, times) << std::flush;
+    }
+    return true;
+}
 
 // A terminal sees one progress line, redrawn at most ten times a second and erased at the end.
 // The time left is worked out from the share of the work done, not of the rows.
@@ -186,7 +223,21 @@ bool CommandLineUI::checkFileNames() {
               "': choose another output name.");
         return false;
     }
-    return outputIsWritable(outputPath);
+    if (!outputIsWritable(outputPath)) {
+        return false;
+    }
+    if (!costMapPath) {
+        return true;
+    }
+    for (const char* other : {inputPath, outputPath}) {
+        if (namesSameFile(costMapPath, other)) {
+            alert(std::string("The cost map '") + costMapPath + "' is the " +
+                  (other == inputPath ? "scene file '" : "output '") + other +
+                  "': choose another name.");
+            return false;
+        }
+    }
+    return outputIsWritable(costMapPath);
 }
 
 bool CommandLineUI::outputIsWritable(const char* path) {
@@ -250,6 +301,8 @@ int CommandLineUI::run() {
         std::ifstream file(inputPath, std::ios::binary);
         sceneText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
+    StageTimes times;
+    const auto loadStart = std::chrono::steady_clock::now();
     rayTracer->loadScene(inputPath);
     if (!rayTracer->hasScene()) {
         std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
@@ -283,6 +336,17 @@ int CommandLineUI::run() {
         return 1;
     }
 
+    const double loadSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+    times.treeBuild = rayTracer->getScene()->treeBuildSeconds;
+    times.sceneReading = loadSeconds - times.treeBuild;
+    RenderStatistics counted;
+    if (statsWanted || costMapPath) {
+        const int rows = rayTracer->bandEndRow() - rayTracer->bandFirstRow();
+        counted.prepare(renderWidth, rows);
+        statistics = &counted;
+    }
+
     // Render; the time covers only the workers.
     const auto start = std::chrono::steady_clock::now();
     {
@@ -302,9 +366,19 @@ int CommandLineUI::run() {
         notes.push_back(
             {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp)});
     }
+    const auto writeStart = std::chrono::steady_clock::now();
     if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
         alert(unableToWriteImage(outputPath));
         return 1;
+    }
+    times.imageWrite =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
+    times.render = std::chrono::duration<double>(end - start).count();
+    if (statistics) {
+        statistics = nullptr;
+        if (!reportStatistics(counted, times)) {
+            return 1;
+        }
     }
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();

@@ -7,7 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "tracer/render_statistics.h"
+#include "tracer/statistics_report.h"
 #include "tracer/trace_ui.h"
+#include "ui/option_scanner.h"
 #include "ui/row_band.h"
 
 class Render;
@@ -26,6 +29,8 @@ public:
     bool sizeOnly = false;                // -i: print the picture's size instead of rendering
     const char* mergeOutput = nullptr;    // -m: stack the band images into this file
     std::vector<std::string> bandImages;  // with -m
+    bool statsWanted = false;             // --stats: print the render's statistics
+    const char* costMapPath = nullptr;    // --cost-map: write each pixel's work as a picture
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
     // without its value, a malformed or empty band, or missing file names.
@@ -36,8 +41,11 @@ public:
 
 private:
     void printUsage(std::ostream& out) const;
-    // --help and --version end the process with exit code 0, any other long option with 1.
-    void applyLongOption(std::string_view name) const;
+    // --stats and --cost-map set their fields; --help and --version end the process with exit
+    // code 0, any other long option, or one without its value, with 1.
+    void applyLongOption(const ScannedOption& option, OptionScanner& scanner);
+    // After the picture: the cost map (--cost-map) and the statistics (--stats), with the scale.
+    bool reportStatistics(const RenderStatistics& counted, StageTimes times);
     // Before loading: at least one thread, an output that is not the scene file and can be
     // written. Reports what is wrong.
     bool checkFileNames();

@@ -69,6 +69,10 @@ bool OptionScanner::startsOption(const char* arg) const {
     return arg[0] == '-' || isSlashOption(arg);
 }
 
+const char* OptionScanner::takeValue() {
+    return index_ < argc_ ? argv_[index_++] : nullptr;
+}
+
 ScannedOption OptionScanner::next() {
     ScannedOption option;
     if (index_ >= argc_) {
@@ -88,6 +92,10 @@ ScannedOption OptionScanner::next() {
         }
         option.kind = ScannedOption::Kind::Long;
         option.name = arg + 2;
+        if (const char* equals = std::strchr(arg + 2, '=')) {  // "--name=value"
+            option.name = std::string_view(arg + 2, static_cast<std::size_t>(equals - arg - 2));
+            option.value = equals + 1;
+        }
         return option;
     }
     option.kind = ScannedOption::Kind::Letter;

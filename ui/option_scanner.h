@@ -13,7 +13,7 @@ struct ScannedOption {
     char letter = 0;
     std::string_view name;
     bool takesValue = false;      // the letter is followed by ':' in the option string
-    const char* value = nullptr;  // the option's value; null when absent
+    const char* value = nullptr;  // the option's value ("--name=value" too); null when absent
 };
 
 // Reads options from argv, starting at index 1, until the first argument that is not one.
@@ -22,7 +22,7 @@ struct ScannedOption {
 // option string takes a value, either the rest of the argument ("-w100") or the next argument
 // ("-w 100") unless that begins with "-" or "/" (where -m's file name may be a full path).
 // Characters after a letter without value are ignored. "--" ends the options, and "--name" is
-// a long option.
+// a long option ("--name=value" with its value).
 //
 // "/" starts an option only in the forms the table has: "/" and one letter ("/a"), or a value
 // letter followed by its value ("/w100", "/y0-9") or alone before a separate value ("/w 100").
@@ -32,6 +32,9 @@ public:
     OptionScanner(int argc, char** argv, const char* optionString);
 
     ScannedOption next();
+    // The next argument, taken whole as the value of the long option just read ("--name
+    // value"); null when none is left.
+    const char* takeValue();
 
     // Once scanning has ended: the index of the first name (past "--" when it ended there), or
     // argc when none is left.

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "scene/trace_counts.h"
+
+// The counts of one render, gathered by its workers when a front end asks for them: in total,
+// and per pixel the work (node visits and object tests) of every ray the pixel caused.
+struct RenderStatistics {
+    TraceCounts totals;
+    int width = 0;  // the buffer's size: the image, or a band of its rows
+    int rows = 0;
+    // Per buffer pixel, rows bottom first as in the buffer. Workers store each pixel once (as
+    // relaxed atomics: a window may show the map while they write it).
+    std::vector<std::uint64_t> pixelWork;
+
+    // Zeroes everything for a render of a width x rows buffer.
+    void prepare(int bufferWidth, int bufferRows);
+    // The pixel's work as stored so far.
+    std::uint64_t workAt(int column, int row) const;
+    void storeWork(int column, int row, std::uint64_t work);
+};
