@@ -68,5 +68,5 @@ TEST(SceneQuery, RayLogOnlyOutsideRenders) {
 TEST(SceneQuery, SharedTextureCacheAndFailedLoadsCacheNothing) {
     Scene scene;
     EXPECT_THROW(scene.getTexture("no/such/file.png"), TextureMapException);
-    EXPECT_TRUE(scene.textureCache.empty());
+    EXPECT_EQ(scene.textureCache.size(), 0u);
 }
