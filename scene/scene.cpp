@@ -16,10 +16,7 @@ constexpr std::uint32_t BspLeafSize = 5;
 // Tests each object in order, keeping the strictly nearest hit in isect. Consecutive objects
 // under one transform (a mesh's faces) share the ray carried into its space.
 bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Intersection& isect,
-                   bool found, TraceCounts* counts) {
-    if (counts) {
-        counts->walk.objectTests += list.size();
-    }
+                   bool found) {
     const Transform* cachedTransform = nullptr;
     ObjectRay local;
     for (const SceneObject* object : list) {
@@ -74,15 +71,27 @@ void Scene::initialize() {
 }
 
 bool Scene::intersect(const Ray& ray, Intersection& isect) const {
-    TraceCounts* counts = countsOfThisThread();
-    bool found = nearestInList(unboundedObjects, ray, isect, false, counts);
+    // Counting is the rare case: it takes its own copy of the query, so the usual one pays a
+    // single test for it.
+    if (TraceCounts* counts = countsOfThisThread()) {
+        return nearest<true>(ray, isect, counts);
+    }
+    return nearest<false>(ray, isect, nullptr);
+}
+
+template <bool Counting>
+bool Scene::nearest(const Ray& ray, Intersection& isect, TraceCounts* counts) const {
+    bool found = nearestInList(unboundedObjects, ray, isect, false);
+    if (Counting) {
+        counts->walk.objectTests += unboundedObjects.size();
+    }
     if (!settings || settings->useBsp.load(std::memory_order_relaxed)) {
         if (bspTree) {
             const ClipResult clip = bspTree->clipRay(ray);
             if (clip.hit) {
                 Intersection candidate;
                 if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax, 0,
-                                      counts ? &counts->walk : nullptr) &&
+                                      Counting ? &counts->walk : nullptr) &&
                     isNearer(found, candidate.t, isect.t)) {
                     isect = candidate;
                     found = true;
@@ -90,12 +99,15 @@ bool Scene::intersect(const Ray& ray, Intersection& isect) const {
             }
         }
     } else {
-        found = nearestInList(boundedObjects, ray, isect, found, counts);
+        found = nearestInList(boundedObjects, ray, isect, found);
+        if (Counting) {
+            counts->walk.objectTests += boundedObjects.size();
+        }
     }
     if (!found) {
         isect.t = NoHitDistance;
     }
-    if (counts) {
+    if (Counting) {
         counts->noteQuery(ray.kind, found);
     }
     if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {

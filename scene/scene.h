@@ -17,6 +17,7 @@
 #include "scene/scene_object.h"
 #include "scene/texture_cache.h"
 #include "scene/texture_map.h"
+#include "scene/trace_counts.h"
 #include "scene/transform.h"
 
 // Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
@@ -64,4 +65,9 @@ public:
     // BSP tree or, with the switch off, in list order. On a miss isect.t becomes
     // NoHitDistance. Outside renders every query is appended to rayLog.
     bool intersect(const Ray& ray, Intersection& isect) const;
+
+private:
+    // The query, adding its rays, hits and work to `counts` when Counting.
+    template <bool Counting>
+    bool nearest(const Ray& ray, Intersection& isect, TraceCounts* counts) const;
 };
