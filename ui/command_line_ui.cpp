@@ -230,7 +230,7 @@ bool CommandLineUI::checkFileNames() {
         return true;
     }
     for (const char* other : {inputPath, outputPath}) {
-        if (namesSameFile(costMapPath, other)) {
+        if (namesOneTarget(costMapPath, other)) {
             alert(std::string("The cost map '") + costMapPath + "' is the " +
                   (other == inputPath ? "scene file '" : "output '") + other +
                   "': choose another name.");
