@@ -43,21 +43,47 @@ const char* kindName(RayKind kind) {
 py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
 RenderRequest request(int width, int depth, bool antialias, bool bsp, std::optional<int> threads,
-                      std::optional<std::pair<int, int>> rows) {
-    return {width, depth, antialias, bsp, threads.value_or(frontEnd().defaultThreadCount), rows};
+                      std::optional<std::pair<int, int>> rows, bool counted = false) {
+    return {width,
+            depth,
+            antialias,
+            bsp,
+            threads.value_or(frontEnd().defaultThreadCount),
+            rows,
+            counted};
 }
 
-// The rendered pixels as a (height, width, 3) array that owns them, without a copy.
-py::array_t<std::uint8_t> asArray(RenderedImage&& image) {
-    auto* pixels = new std::vector<std::uint8_t>(std::move(image.pixels));
-    py::capsule owner(pixels, [](void* p) { delete static_cast<std::vector<std::uint8_t>*>(p); });
-    return py::array_t<std::uint8_t>({image.height, image.width, 3}, pixels->data(), owner);
+// An array that owns `values`, without a copy.
+template <class T>
+py::array_t<T> arrayOwning(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
+    auto* owned = new std::vector<T>(std::move(values));
+    py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
+    return py::array_t<T>(shape, owned->data(), owner);
 }
 
-py::array_t<std::uint8_t> render(ScriptScene& scene, int width, int depth, bool antialias,
-                                 bool bsp, std::optional<int> threads,
-                                 std::optional<std::pair<int, int>> rows) {
-    const RenderRequest wanted = request(width, depth, antialias, bsp, threads, rows);
+py::dict statisticsOf(RenderedImage& image) {
+    const TraceCounts& c = *image.counts;
+    py::dict stats;
+    stats["camera_rays"] = c.cameraRays;
+    stats["reflected_rays"] = c.reflectedRays;
+    stats["refracted_rays"] = c.refractedRays;
+    stats["shadow_rays"] = c.shadowRays;
+    stats["queries"] = c.queries();
+    stats["hits"] = c.hits;
+    stats["node_visits"] = c.nodeVisits();
+    stats["leaves_visited"] = c.walk.leafVisits;
+    stats["object_tests"] = c.walk.objectTests;
+    stats["subdivisions"] = c.subdivisions;
+    stats["work"] = arrayOwning(std::move(image.work), {image.height, image.width});
+    stats["cost_map"] = arrayOwning(std::move(image.costColours), {image.height, image.width, 3});
+    stats["cost_map_top"] = image.costTop;
+    return stats;
+}
+
+py::object render(ScriptScene& scene, int width, int depth, bool antialias, bool bsp,
+                  std::optional<int> threads, std::optional<std::pair<int, int>> rows,
+                  bool stats) {
+    const RenderRequest wanted = request(width, depth, antialias, bsp, threads, rows, stats);
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
@@ -71,7 +97,12 @@ py::array_t<std::uint8_t> render(ScriptScene& scene, int width, int depth, bool 
     if (!image) {
         throw py::error_already_set();
     }
-    return asArray(std::move(*image));
+    py::array_t<std::uint8_t> picture =
+        arrayOwning(std::move(image->pixels), {image->height, image->width, 3});
+    if (!stats) {
+        return picture;
+    }
+    return py::make_tuple(picture, statisticsOf(*image));
 }
 
 py::dict probe(ScriptScene& scene, int x, int y, int width, int depth, bool antialias, bool bsp) {
@@ -140,7 +171,10 @@ PYBIND11_MODULE(rayscene, m) {
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
              py::arg("antialias") = false, py::arg("bsp") = true,
              py::arg("threads") = py::none(), py::arg("rows") = py::none(),
-             "Renders into a uint8 array of shape (height, width, 3), top row first.")
+             py::arg("stats") = false,
+             "Renders into a uint8 array of shape (height, width, 3), top row first. With "
+             "stats=True, returns (picture, statistics): the counts, and per pixel the work "
+             "('work') and its cost map ('cost_map').")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
              "Traces pixel (x, y), top row 0, once more and returns its rays.");

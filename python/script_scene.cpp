@@ -11,7 +11,9 @@
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
+#include "tracer/cost_map.h"
 #include "tracer/render_limits.h"
+#include "tracer/render_statistics.h"
 #include "tracer/render_workers.h"
 #include "tracer/scene_reading.h"
 
@@ -127,6 +129,11 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     } catch (const std::bad_alloc&) {
         throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
     }
+    RenderStatistics statistics;
+    if (request.counted) {
+        statistics.prepare(request.width, tracer->bandEndRow() - tracer->bandFirstRow());
+        ui.statistics = &statistics;
+    }
     {
         constexpr int PollMilliseconds = 100;
         Render run(ui, stoppableWorker, request.threads);
@@ -136,6 +143,7 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
             }
         }
     }
+    ui.statistics = nullptr;
     if (ui.stopRequested) {
         ui.stopRequested = false;
         return std::nullopt;
@@ -143,12 +151,29 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     const unsigned char* pixels;
     int width, rows;
     tracer->getBuffer(pixels, width, rows);
-    RenderedImage image{width, rows, {}};
+    RenderedImage image;
+    image.width = width;
+    image.height = rows;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
     image.pixels.resize(rowBytes * static_cast<std::size_t>(rows));
     for (int r = 0; r < rows; ++r) {  // the buffer's rows are bottom first
         std::memcpy(image.pixels.data() + rowBytes * r, pixels + rowBytes * (rows - 1 - r),
                     rowBytes);
+    }
+    if (request.counted) {
+        image.counts = statistics.totals;
+        const CostMap map = costMapOf(statistics);
+        image.costTop = map.top;
+        image.work.resize(static_cast<std::size_t>(width) * rows);
+        image.costColours.resize(image.pixels.size());
+        for (int r = 0; r < rows; ++r) {
+            const int bufferRow = rows - 1 - r;
+            std::memcpy(image.work.data() + static_cast<std::size_t>(width) * r,
+                        statistics.pixelWork.data() + static_cast<std::size_t>(width) * bufferRow,
+                        sizeof(std::uint64_t) * width);
+            std::memcpy(image.costColours.data() + rowBytes * r,
+                        map.pixels.data() + rowBytes * bufferRow, rowBytes);
+        }
     }
     return image;
 }

@@ -11,6 +11,7 @@
 
 #include "math/vec3.h"
 #include "math/ray.h"
+#include "scene/trace_counts.h"
 
 class RayTracer;
 class ScriptUI;
@@ -46,6 +47,7 @@ struct RenderRequest {
     bool useBsp = true;
     int threads = 1;
     std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
+    bool counted = false;                     // gather the render's statistics
 };
 
 // Pixels top row first, 3 bytes (RGB) each.
@@ -53,6 +55,12 @@ struct RenderedImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
+    // For a counted render: the totals, and per pixel (top row first) the work and its colour
+    // on the cost map's scale.
+    std::optional<TraceCounts> counts;
+    std::vector<std::uint64_t> work;
+    std::vector<std::uint8_t> costColours;
+    std::uint64_t costTop = 0;
 };
 
 // One ray the probe traced: a camera ray, a reflected or refracted ray, or a shadow ray, from

@@ -45,8 +45,8 @@ struct WalkNode {
 };
 
 // What walks stepped through: inner nodes (one step decides for every ray of a packet), leaves
-// (each ray's visit counted) and the objects tested in them (each intersection call; an answer
-// kept from an earlier cell of the same walk is not a test).
+// (each ray's visit counted) and the objects tested in them (each object whose box the ray
+// meets within reach, also when the answer of an earlier cell of the same walk is reused).
 struct WalkCounts {
     std::uint64_t innerSteps = 0;
     std::uint64_t leafVisits = 0;

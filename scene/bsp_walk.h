@@ -103,6 +103,11 @@ private:
     // Tests the object into a fresh record; true when it hit. Notes a NaN distance, which
     // makes the order of candidates matter.
     bool test(const SceneObject& object, Intersection& candidate) {
+        // Counted whether or not a kept answer saves the call: which answers are kept depends
+        // on where the objects lie in memory, and the counts must not.
+        if (counts) {
+            ++counts->objectTests;
+        }
         if (const TestedObjects::Entry* kept = tested.find(&object)) {
             if (!kept->hit) {
                 return false;
@@ -117,9 +122,6 @@ private:
         if (object.transform != cachedTransform) {
             cachedRay = SceneObject::toObjectSpace(*object.transform, ray);
             cachedTransform = object.transform;
-        }
-        if (counts) {
-            ++counts->objectTests;
         }
         const bool hit = object.intersectObjectRay(cachedRay, candidate);
         unordered = unordered || (hit && std::isnan(candidate.t));
