@@ -34,7 +34,7 @@ CostMap costMapOf(const RenderStatistics& statistics) {
     CostMap map;
     map.width = statistics.width;
     map.rows = statistics.rows;
-    const std::vector<std::uint64_t>& work = statistics.pixelWork;
+    const std::vector<std::uint64_t> work = statistics.snapshotWork();
     const std::size_t count = work.size();
     if (count == 0) {
         return map;

@@ -15,6 +15,15 @@ std::uint64_t RenderStatistics::workAt(int column, int row) const {
     return std::atomic_ref<const std::uint64_t>(pixelWork[at]).load(std::memory_order_relaxed);
 }
 
+std::vector<std::uint64_t> RenderStatistics::snapshotWork() const {
+    std::vector<std::uint64_t> copy(pixelWork.size());
+    for (std::size_t at = 0; at < copy.size(); ++at) {
+        copy[at] =
+            std::atomic_ref<const std::uint64_t>(pixelWork[at]).load(std::memory_order_relaxed);
+    }
+    return copy;
+}
+
 void RenderStatistics::storeWork(int column, int row, std::uint64_t work) {
     const std::size_t at = static_cast<std::size_t>(row) * width + column;
     std::atomic_ref<std::uint64_t>(pixelWork[at]).store(work, std::memory_order_relaxed);

@@ -20,4 +20,6 @@ struct RenderStatistics {
     // The pixel's work as stored so far.
     std::uint64_t workAt(int column, int row) const;
     void storeWork(int column, int row, std::uint64_t work);
+    // A copy of every pixel's work, which may be taken while workers store it.
+    std::vector<std::uint64_t> snapshotWork() const;
 };

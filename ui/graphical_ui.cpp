@@ -101,7 +101,11 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     menuItems[7] = menuItem("&Help", 0, nullptr, nullptr, FL_SUBMENU);
     menuItems[8] = menuItem("&About", FL_ALT + 'a', onAbout, this, 0);
     menuItems[9] = Fl_Menu_Item{};
-    menuItems[10] = Fl_Menu_Item{};
+    menuItems[10] = menuItem("&View", 0, nullptr, nullptr, FL_SUBMENU);
+    menuItems[CostMapMenuItem] =
+        menuItem("Show &Cost Map", FL_ALT + 'c', onShowCostMap, this, FL_MENU_TOGGLE);
+    menuItems[12] = Fl_Menu_Item{};
+    menuItems[13] = Fl_Menu_Item{};
     menuBar = new Fl_Menu_Bar(0, 0, 320, 25);
     menuBar->user_data(this);
     menuBar->menu(menuItems);
@@ -127,6 +131,7 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     debugWindow = std::make_unique<DebuggingWindow>();
     debugWindow->window()->user_data(this);
     imageWindow->setDebuggingWindow(debugWindow.get());
+    imageWindow->setStatistics(&renderStatistics);
     imageStale = &debugWindow->imageStale;
     warningWindow = std::make_unique<WarningWindow>();
 }
@@ -201,6 +206,12 @@ void GraphicalUI::onReloadScene(Fl_Widget*, void* ui) {
     if (!path.empty()) {
         gui->loadSceneFile(path);
     }
+}
+
+// The menu has already toggled the item's mark.
+void GraphicalUI::onShowCostMap(Fl_Widget*, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->imageWindow->showCostMap(gui->menuItems[CostMapMenuItem].value() != 0);
 }
 
 // The menu has already toggled the item's mark.
@@ -385,6 +396,9 @@ void GraphicalUI::render() {
 
     if (!stopRequested) {
         renderDone = false;
+        // Every render is counted, so that its cost map is there when asked for.
+        renderStatistics.prepare(renderWidth, renderHeight);
+        statistics = &renderStatistics;
         Render run(*this, graphicalWorker, threadCount);
         activeRender = &run;
         // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
@@ -395,6 +409,7 @@ void GraphicalUI::render() {
             refreshWhileRendering();
         }
         activeRender = nullptr;
+        statistics = nullptr;
     }
     renderDone = true;
     stopRequested = false;

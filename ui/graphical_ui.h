@@ -5,6 +5,7 @@
 
 #include <FL/Fl_Menu_Item.H>
 
+#include "tracer/render_statistics.h"
 #include "tracer/trace_ui.h"
 #include "ui/file_watch.h"
 
@@ -80,6 +81,7 @@ private:
     static void onLoadScene(Fl_Widget*, void* ui);
     static void onReloadScene(Fl_Widget*, void* ui);
     static void onWatchScene(Fl_Widget*, void* ui);
+    static void onShowCostMap(Fl_Widget*, void* ui);
     static void onWatchTick(void* ui);
     static void onSaveImage(Fl_Widget*, void* ui);
     static void onExit(Fl_Widget*, void* ui);
@@ -105,7 +107,8 @@ private:
                            const std::string& folder, const std::string& name);
 
     static constexpr int WatchMenuItem = 4;  // index of File > Watch Scene File
-    Fl_Menu_Item menuItems[11];
+    static constexpr int CostMapMenuItem = 11;  // index of View > Show Cost Map
+    Fl_Menu_Item menuItems[14];
     // The current scene file: the one last loaded or tried (none before), and its state as
     // last read, which Watch Scene File compares with.
     FileWatch sceneFile;
@@ -113,5 +116,6 @@ private:
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)
+    RenderStatistics renderStatistics;  // of the last render, for its cost map
     Render* activeRender = nullptr;  // the running render's workers, for stopAndWait
 };

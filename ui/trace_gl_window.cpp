@@ -8,7 +8,11 @@
 #include "debugview/debugging_window.h"
 #include "image/image_io.h"
 #include "scene/material.h"
+#include "scene/trace_counts.h"
+#include "tracer/cost_map.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/render_statistics.h"
+#include "tracer/statistics_report.h"
 #include "tracer/trace_ui.h"
 #include "ui/probe_position.h"
 
@@ -33,6 +37,11 @@ bool TraceGLWindow::saveImage(const std::string& path, const std::string& extens
     return writeImage(path, drawnPixels.data(), bufferWidth, bufferHeight, extension, quality);
 }
 
+void TraceGLWindow::showCostMap(bool shown) {
+    costMapShown = shown;
+    redraw();
+}
+
 void TraceGLWindow::draw() {
     if (!valid()) {
         // New or resized context: grey background, one unit per pixel, origin bottom-left.
@@ -47,6 +56,10 @@ void TraceGLWindow::draw() {
     drawnPixels.clear();
     if (rayTracer) {
         rayTracer->snapshotBuffer(drawnPixels, bufferWidth, bufferHeight);
+    }
+    if (costMapShown && statistics && statistics->width == bufferWidth &&
+        statistics->rows == bufferHeight && !drawnPixels.empty()) {
+        drawnPixels = costMapOf(*statistics).pixels;
     }
     if (!drawnPixels.empty()) {
         // Rows are stored bottom first, which is the order glDrawPixels fills upwards in.
@@ -90,12 +103,17 @@ void TraceGLWindow::probe(int x, int y) {
     const unsigned char* pixels;
     rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
     if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
+        TraceCounts counts;
         probeTracing = true;
-        rayTracer->tracePixel(pixel.column, pixel.row);
+        {
+            CountingOnThisThread counting(&counts);
+            rayTracer->tracePixel(pixel.column, pixel.row);
+        }
         if (debugWindow) {
             debugWindow->redrawView();
         }
         probeTracing = false;
+        std::cout << probeCountsLine(counts) << std::endl;
     }
 
     redraw();

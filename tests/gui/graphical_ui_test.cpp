@@ -289,7 +289,8 @@ TEST_F(GraphicalUITest, ControlWindowHasItsWidgetsInPlace) {
     } items[] = {{"&File/&Load Scene...", FL_ALT + 'l'},
                  {"&File/&Save Image...", FL_ALT + 's'},
                  {"&File/&Exit", FL_ALT + 'e'},
-                 {"&Help/&About", FL_ALT + 'a'}};
+                 {"&Help/&About", FL_ALT + 'a'},
+                 {"&View/Show &Cost Map", FL_ALT + 'c'}};
     for (const Item& item : items) {
         SCOPED_TRACE(item.path);
         const Fl_Menu_Item* found = ui->menuBar->find_item(item.path);
@@ -542,6 +543,47 @@ TEST_F(GraphicalUITest, ProbeRetracesThePixelUnderThePointer) {
     EXPECT_TRUE(logStartsWithPrimaryRayOf(10, 89, 150, 100));
     const Image shot = screenshot("probed.png");
     EXPECT_EQ(std::memcmp(pixelAt(shot, 10, 89), pixelAt(expected, 10, 89), 3), 0);
+}
+
+// View > Show Cost Map (Alt+C) switches the image window between the picture and the batch
+// renderer's cost map of the same settings; the probe also prints the pixel's counts.
+TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
+    const Fl_Menu_Item* item = ui->menuBar->find_item("&View/Show &Cost Map");
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->shortcut(), FL_ALT + 'c');
+    EXPECT_TRUE(item->checkbox());
+    EXPECT_FALSE(item->value());
+
+    load("gui_scene.ray");
+    set(ui->sizeSlider, 120);
+    set(ui->depthSlider, 2);
+    render();
+    waitForXWindowSize(ui->imageWindow.get(), 120, 80);
+    const Image picture = batchRender("gui_scene.ray", "-w 120 -r 2 --cost-map costmap_batch.png",
+                                      "costmap_picture.png");
+    const std::optional<Image> map = readImage(outputPath("costmap_batch.png"));
+    ASSERT_TRUE(map.has_value());
+    const auto toggle = [] {
+        return runCommand("xdotool mousemove --window " + xWindowId(ui->mainWindow.get()) +
+                          " 175 150 key alt+c");
+    };
+    const auto shows = [](const Image& expected, const char* name) {
+        return waitFor([&] { return differingPixels(screenshot(name), expected) == 0; }, 10);
+    };
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitFor([&] { return item->value() != 0; }, 10));
+    EXPECT_TRUE(shows(*map, "costmap_shown.png"));
+    ASSERT_EQ(toggle(), 0);
+    ASSERT_TRUE(waitFor([&] { return item->value() == 0; }, 10));
+    EXPECT_TRUE(shows(picture, "costmap_hidden.png"));
+
+    tracer->getScene()->rayLog.clear();
+    testing::internal::CaptureStdout();
+    click(10, 10);
+    const bool probed = waitFor([] { return !tracer->getScene()->rayLog.empty(); });
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(probed);
+    EXPECT_NE(out.find("\nPixel counts: 1 camera, "), std::string::npos) << out;
 }
 
 TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
