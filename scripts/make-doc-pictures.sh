@@ -10,6 +10,9 @@
 #   - The README's gallery: for each line "NAME OPTIONS" of docs/pictures/readme/gallery.txt,
 #     scenes/NAME.ray rendered with OPTIONS from a folder holding a copy of scenes/ (as from the
 #     repository root) becomes docs/pictures/readme/NAME.png.
+#   - The README's cost maps: for each line "NAME SCENE OPTIONS" of
+#     docs/pictures/readme/cost_maps.txt, the cost map of scenes/SCENE.ray rendered the same way
+#     with OPTIONS on one thread becomes docs/pictures/readme/NAME.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
@@ -71,3 +74,12 @@ while read -r name options; do
     cp "$work/gallery/$name.png" docs/pictures/readme/
     echo "docs/pictures/readme/$name.png"
 done < docs/pictures/readme/gallery.txt
+
+# The README's cost maps.
+while read -r name scene options; do
+    [[ -z $name || $name == \#* ]] && continue
+    # shellcheck disable=SC2086  # the options are words
+    render "$work/gallery" "scenes/$scene.ray" picture.png $options -t 1 --cost-map "$name.png"
+    cp "$work/gallery/$name.png" docs/pictures/readme/
+    echo "docs/pictures/readme/$name.png"
+done < docs/pictures/readme/cost_maps.txt

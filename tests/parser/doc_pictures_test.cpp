@@ -21,6 +21,19 @@ namespace {
 const std::vector<std::string> snippetOptions = {"-w", "320", "-r", "3", "-t", "2"};
 const fs::path readmePictures = RAY_DOCS_DIR "/pictures/readme";
 
+// Expects the picture in `file` to have exactly the pixels of `committed`.
+void expectSamePixels(const fs::path& file, const fs::path& committed) {
+    const auto rendered = readImage(file.string());
+    const auto stored = readImage(committed.string());
+    ASSERT_TRUE(rendered && stored) << "run scripts/make-doc-pictures.sh";
+    ASSERT_EQ(rendered->width, stored->width);
+    ASSERT_EQ(rendered->height, stored->height);
+    EXPECT_EQ(std::memcmp(rendered->pixels.get(), stored->pixels.get(),
+                          static_cast<std::size_t>(rendered->width) * rendered->height * 3),
+              0)
+        << "the picture is out of date: run scripts/make-doc-pictures.sh";
+}
+
 // Runs the program in `folder` with `options`, `scene` and `name`.png, and expects that file to
 // have exactly the pixels of `committed`.
 void expectRendersAsCommitted(const fs::path& folder, std::vector<std::string> options,
@@ -31,16 +44,7 @@ void expectRendersAsCommitted(const fs::path& folder, std::vector<std::string> o
     options.push_back(name + ".png");
     const ProgramResult run = runProgram(RAY_BINARY, options, folder);
     ASSERT_EQ(run.exitCode, 0) << run.err;
-
-    const auto rendered = readImage((folder / (name + ".png")).string());
-    const auto stored = readImage(committed.string());
-    ASSERT_TRUE(rendered && stored) << "run scripts/make-doc-pictures.sh";
-    ASSERT_EQ(rendered->width, stored->width);
-    ASSERT_EQ(rendered->height, stored->height);
-    EXPECT_EQ(std::memcmp(rendered->pixels.get(), stored->pixels.get(),
-                          static_cast<std::size_t>(rendered->width) * rendered->height * 3),
-              0)
-        << "the picture is out of date: run scripts/make-doc-pictures.sh";
+    expectSamePixels(folder / (name + ".png"), committed);
 }
 
 // The names of the regular files in `folder`.
@@ -59,6 +63,14 @@ struct GalleryEntry {
     std::vector<std::string> options;
 };
 
+// The lines "NAME SCENE OPTIONS..." of docs/pictures/readme/cost_maps.txt: NAME.png is the
+// cost map of scenes/SCENE.ray rendered with OPTIONS.
+struct CostMapEntry {
+    std::string name;
+    std::string scene;
+    std::vector<std::string> options;
+};
+
 // The lines "NAME OPTIONS..." of docs/pictures/readme/gallery.txt.
 std::vector<GalleryEntry> galleryEntries() {
     std::vector<GalleryEntry> entries;
@@ -66,6 +78,22 @@ std::vector<GalleryEntry> galleryEntries() {
         std::istringstream words(line);
         GalleryEntry entry;
         if (!(words >> entry.name) || entry.name[0] == '#') {
+            continue;
+        }
+        for (std::string option; words >> option;) {
+            entry.options.push_back(option);
+        }
+        entries.push_back(entry);
+    }
+    return entries;
+}
+
+std::vector<CostMapEntry> costMapEntries() {
+    std::vector<CostMapEntry> entries;
+    for (const std::string& line : fileLines(readmePictures / "cost_maps.txt")) {
+        std::istringstream words(line);
+        CostMapEntry entry;
+        if (!(words >> entry.name) || entry.name[0] == '#' || !(words >> entry.scene)) {
             continue;
         }
         for (std::string option; words >> option;) {
@@ -123,7 +151,7 @@ TEST(ReadmePictures, GalleryIsWhatTheProgramRendersFromTheScenes) {
     fs::copy(RAY_SCENES_DIR, dir.path() / "scenes", fs::copy_options::recursive);
     const std::string readme = readFile(RAY_SOURCE_DIR "/README.md");
 
-    std::set<std::string> pictures = {"gallery.txt"};
+    std::set<std::string> pictures = {"gallery.txt", "cost_maps.txt"};
     for (const GalleryEntry& entry : galleryEntries()) {
         pictures.insert(entry.name + ".png");
         std::vector<std::string> options = entry.options;
@@ -133,7 +161,24 @@ TEST(ReadmePictures, GalleryIsWhatTheProgramRendersFromTheScenes) {
         EXPECT_NE(readme.find("(docs/pictures/readme/" + entry.name + ".png)"), std::string::npos)
             << "the README does not show " << entry.name << ".png";
     }
-    EXPECT_GT(pictures.size(), 1u);
+    EXPECT_GT(pictures.size(), 2u);
+
+    // The cost maps, on one thread: with antialiasing, a corner two threads share may be
+    // traced by both, which would count its work twice.
+    const std::size_t before = pictures.size();
+    for (const CostMapEntry& entry : costMapEntries()) {
+        SCOPED_TRACE(entry.name);
+        pictures.insert(entry.name + ".png");
+        std::vector<std::string> options = entry.options;
+        options.insert(options.end(), {"-t", "1", "--cost-map", entry.name + ".png",
+                                       "scenes/" + entry.scene + ".ray", "picture.png"});
+        const ProgramResult run = runProgram(RAY_BINARY, options, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        expectSamePixels(dir.path() / (entry.name + ".png"), readmePictures / (entry.name + ".png"));
+        EXPECT_NE(readme.find("(docs/pictures/readme/" + entry.name + ".png)"), std::string::npos)
+            << "the README does not show " << entry.name << ".png";
+    }
+    EXPECT_GT(pictures.size(), before);
 
     // Every other file of the folder is the picture of a README example.
     for (const ReferenceSnippet& snippet : markdownSnippets(RAY_SOURCE_DIR "/README.md")) {
