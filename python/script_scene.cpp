@@ -16,6 +16,7 @@
 #include "tracer/render_statistics.h"
 #include "tracer/render_workers.h"
 #include "tracer/scene_reading.h"
+#include "tracer/statistics_report.h"
 
 namespace {
 
@@ -199,9 +200,14 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     ProbeResult result{};
     ui.probeLines.clear();
     ui.probeLines.push_back("Tracing ray at " + std::to_string(x) + ", " + std::to_string(row));
+    TraceCounts counts;
     probeTracing = true;
-    tracer->tracePixel(x, row);
+    {
+        CountingOnThisThread counting(&counts);
+        tracer->tracePixel(x, row);
+    }
     probeTracing = false;
+    ui.probeLines.push_back(probeCountsLine(counts));
     result.lines = std::move(ui.probeLines);
     ui.probeLines.clear();
 

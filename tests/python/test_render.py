@@ -62,7 +62,9 @@ def test_probe_traces_the_pixel_the_render_shows():
     assert probed["pixel"] == tuple(picture[y, x])
     assert probed["lines"][0] == f"Tracing ray at {x}, {height - 1 - y}"
     assert all(line == "Debugging the Phong code (or lack thereof...)"
-               for line in probed["lines"][1:])
+               for line in probed["lines"][1:-1])
+    # Last, the pixel's counts, as the window's probe prints them.
+    assert probed["lines"][-1].startswith("Pixel counts: 1 camera, ")
     rays = probed["rays"]
     assert rays[0]["kind"] == "camera" and rays[0]["hit"]
     assert {ray["kind"] for ray in rays} <= {"camera", "reflection", "refraction", "shadow"}
