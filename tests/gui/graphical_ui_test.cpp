@@ -11,6 +11,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -222,6 +223,20 @@ protected:
         ASSERT_EQ(runCommand("xdotool mousemove --sync --window " + id + " " + std::to_string(x) +
                              " " + std::to_string(y) + " click 1"),
                   0);
+    }
+
+    // Clicks the image window at (x, y) and returns what the probe printed; nothing when no
+    // probe traced (its ray log stayed empty).
+    static std::optional<std::string> probeAt(int x, int y) {
+        tracer->getScene()->rayLog.clear();
+        testing::internal::CaptureStdout();
+        click(x, y);
+        const bool probed = waitFor([] { return !tracer->getScene()->rayLog.empty(); });
+        std::string out = testing::internal::GetCapturedStdout();
+        if (!probed) {
+            return std::nullopt;
+        }
+        return out;
     }
 };
 
@@ -515,14 +530,11 @@ TEST_F(GraphicalUITest, ProbeRetracesThePixelUnderThePointer) {
     waitForXWindowSize(ui->imageWindow.get(), 150, 100);
     ASSERT_FALSE(tracer->bufferReady);
 
-    tracer->getScene()->rayLog.clear();
-    testing::internal::CaptureStdout();
-    click(10, 10);
-    const bool probed = waitFor([] { return !tracer->getScene()->rayLog.empty(); });
-    const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(probed);
-    EXPECT_EQ(out.rfind("Tracing ray at 10, 89\n", 0), 0u) << out;
-    EXPECT_NE(out.find("Debugging the Phong code (or lack thereof...)"), std::string::npos) << out;
+    const std::optional<std::string> out = probeAt(10, 10);
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->rfind("Tracing ray at 10, 89\n", 0), 0u) << *out;
+    EXPECT_NE(out->find("Debugging the Phong code (or lack thereof...)"), std::string::npos)
+        << *out;
 
     // The first click after a size change clears the image to the window's size: only the
     // probed pixel is drawn, with the colour the batch renderer gives it.
@@ -577,13 +589,9 @@ TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     ASSERT_TRUE(waitFor([&] { return item->value() == 0; }, 10));
     EXPECT_TRUE(shows(picture, "costmap_hidden.png"));
 
-    tracer->getScene()->rayLog.clear();
-    testing::internal::CaptureStdout();
-    click(10, 10);
-    const bool probed = waitFor([] { return !tracer->getScene()->rayLog.empty(); });
-    const std::string out = testing::internal::GetCapturedStdout();
-    ASSERT_TRUE(probed);
-    EXPECT_NE(out.find("\nPixel counts: 1 camera, "), std::string::npos) << out;
+    const std::optional<std::string> out = probeAt(10, 10);
+    ASSERT_TRUE(out);
+    EXPECT_NE(out->find("\nPixel counts: 1 camera, "), std::string::npos) << *out;
 }
 
 TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
