@@ -308,6 +308,10 @@ int CommandLineUI::run() {
         std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
         return 1;
     }
+    const double loadSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
+    times.treeBuild = rayTracer->getScene()->treeBuildSeconds;
+    times.sceneReading = loadSeconds - times.treeBuild;
 
     // The image size: nothing is written for an empty or unreasonably large image.
     renderWidth = size;
@@ -324,6 +328,7 @@ int CommandLineUI::run() {
         std::cout << renderWidth << " " << renderHeight << std::endl;
         return 0;
     }
+    RenderStatistics counted;
     try {
         if (!sizeBuffer()) {
             return 1;
@@ -331,20 +336,13 @@ int CommandLineUI::run() {
         if (antialias) {
             rayTracer->prepareCorners();  // here rather than in a render thread
         }
+        if (statsWanted || costMapPath) {
+            counted.prepare(renderWidth, rayTracer->bandEndRow() - rayTracer->bandFirstRow());
+            statistics = &counted;
+        }
     } catch (const std::bad_alloc&) {
         alert(notEnoughMemoryMessage(renderWidth, renderHeight));
         return 1;
-    }
-
-    const double loadSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
-    times.treeBuild = rayTracer->getScene()->treeBuildSeconds;
-    times.sceneReading = loadSeconds - times.treeBuild;
-    RenderStatistics counted;
-    if (statsWanted || costMapPath) {
-        const int rows = rayTracer->bandEndRow() - rayTracer->bandFirstRow();
-        counted.prepare(renderWidth, rows);
-        statistics = &counted;
     }
 
     // Render; the time covers only the workers.
@@ -356,6 +354,7 @@ int CommandLineUI::run() {
         }
     }
     const auto end = std::chrono::steady_clock::now();
+    statistics = nullptr;  // the workers have ended
 
     const unsigned char* pixels;
     int width, height;
@@ -374,8 +373,7 @@ int CommandLineUI::run() {
     times.imageWrite =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
     times.render = std::chrono::duration<double>(end - start).count();
-    if (statistics) {
-        statistics = nullptr;
+    if (statsWanted || costMapPath) {
         if (!reportStatistics(counted, times)) {
             return 1;
         }
