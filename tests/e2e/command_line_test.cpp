@@ -36,6 +36,8 @@ std::string usage(int depth = 0, int width = 150) {
            "  -m <out>    stack the band images that follow into one image <out>\n"
            "  --          end the options: the next two arguments are the file names\n"
            "  --help      print this help on standard output and exit\n"
+           "  --stats     print the render's counts and times on standard error\n"
+           "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
            "  --version   print the version and exit\n";
 }
 
