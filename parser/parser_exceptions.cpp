@@ -6,6 +6,8 @@ SyntaxErrorException::SyntaxErrorException(std::string message, Tokenizer& token
     : ParserException(std::move(message)) {
     LineReader& reader = tokenizer.Reader();
     const int line = reader.LineNumber();
+    Line = line;
+    Column = tokenizer.TokenColumn() + 1;
     // The source line is copied only the first time a report names it; the buffer already
     // ends with its own line end, so an empty line follows it.
     if (line > reader.lastReportedLine) {

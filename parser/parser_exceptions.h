@@ -21,10 +21,12 @@ public:
 
 // An error at a place in the file. FormattedText is the full report shown to the user: the
 // source line (once per line), a caret under the last scanned token, and
-// "Line <n>: syntax error: <message>".
+// "Line <n>: syntax error: <message>". Line and Column (both from 1) place that token.
 class SyntaxErrorException : public ParserException {
 public:
     std::string FormattedText;
+    int Line = 0;
+    int Column = 0;
 
     SyntaxErrorException(std::string message, Tokenizer& tokenizer);
 };

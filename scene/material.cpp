@@ -55,7 +55,12 @@ double Material::specularExponent(const Intersection& isect) const {
 
 Vec3 Material::shade(const Scene& scene, const Ray& ray, const Intersection& isect) const {
     if (probeTracing.load(std::memory_order_relaxed)) {
-        std::puts("Debugging the Phong code (or lack thereof...)");
+        constexpr const char* Line = "Debugging the Phong code (or lack thereof...)";
+        if (scene.settings) {
+            scene.settings->probeLine(Line);
+        } else {
+            std::puts(Line);
+        }
     }
 
     // Hit point, view direction and the normal facing the ray.

@@ -20,8 +20,9 @@ root=$work/root/usr
 for f in bin/ray bin/ray-render-bands share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz \
     share/applications/ray-tracer.desktop share/icons/hicolor/scalable/apps/ray-tracer.svg \
     share/icons/hicolor/48x48/apps/ray-tracer.png \
-    share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png; do
-    [ -f "$root/$f" ] || fail "not installed: /usr/$f"
+    share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png \
+    lib/python3/dist-packages/rayscene.cpython-*.so; do
+    compgen -G "$root/$f" >/dev/null || fail "not installed: /usr/$f"
 done
 [ ! -e "$root/share/ray-tracer/scenes/CMakeLists.txt" ] || fail "build files among the scenes"
 
@@ -36,6 +37,17 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
     "$root/bin/ray-render-bands" -n 3 showcase.ray bands.png -w 48 -r 2 >"$work/bands.txt" 2>&1) ||
     fail "the installed band runner failed: $(cat "$work/bands.txt")"
 cmp -s "$work/scenes/out.png" "$work/scenes/bands.png" || fail "bands differ from the whole render"
+
+echo "-- Debian's Python imports the installed module, which renders the same image"
+(cd "$work/scenes" && PYTHONPATH="$root/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
+    /usr/bin/python3 -c '
+import numpy, rayscene
+from PIL import Image
+picture = rayscene.load("showcase.ray").render(width=48, depth=2)
+expected = numpy.asarray(Image.open("out.png").convert("RGB"))
+assert rayscene.__file__.startswith("'"$root"'"), rayscene.__file__
+assert numpy.array_equal(picture, expected), "the module renders another image"
+' >"$work/python.txt" 2>&1) || fail "the installed Python module failed: $(cat "$work/python.txt")"
 
 echo "-- desktop entry and manual pages"
 desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
@@ -52,6 +64,8 @@ for f in ./usr/bin/ray ./usr/bin/ray-render-bands ./usr/share/man/man1/ray.1.gz 
     ./usr/share/icons/hicolor/256x256/apps/ray-tracer.png ./usr/share/ray-tracer/scenes/showcase.ray; do
     grep -q " $f\$" <<<"$contents" || fail "$deb does not hold $f"
 done
+grep -q " ./usr/lib/python3/dist-packages/rayscene\.cpython-.*\.so\$" <<<"$contents" ||
+    fail "$deb does not hold the Python module"
 [ "$(dpkg-deb -f "$deb" Package)" = ray-tracer ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libfltk <<<"$depends" || fail "dependencies not read off the program: $depends"

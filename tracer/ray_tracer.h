@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "math/vec3.h"
@@ -52,6 +53,11 @@ public:
     // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
     // to traceUI's depth. Not clamped.
     Vec3 traceRay(const Ray& ray, int depth);
+    // Outside renders, the colour each ray followed by traceRay returned, by the number of its
+    // entry in the scene's ray log (shadow rays have none). Emptied with the log by trace.
+    const std::vector<std::pair<std::size_t, Vec3>>& loggedRayColours() const {
+        return loggedColours;
+    }
     // Computes pixel (i, j) of the image (row 0 at the bottom; j within the band) into the
     // buffer, with one sample at its lower-left corner or, with antialiasing, adaptively from
     // its corners.
@@ -92,6 +98,7 @@ public:
                    const Vec3& cBR, const Vec3& cTR, const Vec3& cTL);
 
 private:
+    Vec3 followRay(const Ray& ray, int depth);
     void cornerPosition(int i, int j, double& px, double& py) const;
     // Writes corner (i, j), traced at its image position, and publishes it for this render.
     Vec3 fillCorner(int i, int j);
@@ -110,6 +117,7 @@ private:
     int bufferRows = 0;
     size_t byteCount = 0;
     std::unique_ptr<Scene> scene;
+    std::vector<std::pair<std::size_t, Vec3>> loggedColours;
     // The corner cache is made only when first needed: renders without antialiasing never
     // pay for it. It comes from calloc, so the pages of corners never written are never
     // touched. A new buffer size drops it, which reads as all zeros, as a new cache would.

@@ -14,14 +14,14 @@ bool before(int i, int j, int endColumn, int endRow) {
 // The shared loop over the rows the tracer's buffer holds (the whole image, or a band). Example
 // with W = 10 and runs of 8: columns 0-7 of the first row, then columns 8-9 of that row with 0-5
 // of the next. With W = 3 one run of 8 spans rows j to j + 2.
-int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool graphical) {
+int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
     const int W = ui->renderWidth;
     const int H = ui->rayTracer->bandEndRow();
     if (W <= 0) {
         return 0;
     }
-    auto stopped = [ui, graphical] {
-        return graphical && ui->stopRequested.load(std::memory_order_relaxed);
+    auto stopped = [ui, stoppable] {
+        return stoppable && ui->stopRequested.load(std::memory_order_relaxed);
     };
     pool->lock();
     for (;;) {
@@ -46,7 +46,7 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool graphical) {
         }
 
         pool->lock();
-        if (graphical && ui->imageStale) {
+        if (ui->imageStale) {
             ui->imageStale->store(true, std::memory_order_relaxed);
         }
     }
@@ -58,6 +58,10 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool graphical) {
 
 int commandLineWorker(ThreadPool* pool, void* data) {
     return renderRuns(pool, static_cast<TraceUI*>(data), 8, false);
+}
+
+int stoppableWorker(ThreadPool* pool, void* data) {
+    return renderRuns(pool, static_cast<TraceUI*>(data), 8, true);
 }
 
 int graphicalWorker(ThreadPool* pool, void* data) {

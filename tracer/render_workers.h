@@ -8,6 +8,8 @@ class ThreadPool;
 
 // Runs of 8 pixels; no stop request.
 int commandLineWorker(ThreadPool* pool, void* data);
+// Runs of 8 pixels; honours stopRequested between pixels (renders that a caller may cancel).
+int stoppableWorker(ThreadPool* pool, void* data);
 // Runs of 32 pixels; honours stopRequested between pixels and marks the debugging view's
 // image stale after each run.
 int graphicalWorker(ThreadPool* pool, void* data);

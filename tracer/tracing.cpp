@@ -26,6 +26,7 @@ double clampChannel(double c) {
 Vec3 RayTracer::trace(double x, double y) {
     if (!traceUI->rendering.load(std::memory_order_relaxed)) {
         scene->rayLog.clear();
+        loggedColours.clear();
     }
     Ray ray;
     ray.kind = RayKind::Visibility;
@@ -35,6 +36,17 @@ Vec3 RayTracer::trace(double x, double y) {
 }
 
 Vec3 RayTracer::traceRay(const Ray& ray, int depth) {
+    if (traceUI->rendering.load(std::memory_order_relaxed)) {
+        return followRay(ray, depth);
+    }
+    // The query below adds the next entry of the ray log; its colour is kept beside it.
+    const std::size_t entry = scene->rayLog.size();
+    const Vec3 colour = followRay(ray, depth);
+    loggedColours.emplace_back(entry, colour);
+    return colour;
+}
+
+Vec3 RayTracer::followRay(const Ray& ray, int depth) {
     Intersection isect;
     if (!scene->intersect(ray, isect)) {
         return {0, 0, 0};

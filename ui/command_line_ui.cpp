@@ -15,6 +15,7 @@
 #include "image/output_check.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
+#include "tracer/render_limits.h"
 #include "tracer/render_workers.h"
 #include "ui/band_merge.h"
 #include "ui/integer_text.h"
@@ -28,13 +29,6 @@
 namespace {
 
 constexpr const char* OptionString = "r:w:t:bBaAhy:im:";
-
-// Renders beyond this many pixels are refused before anything is allocated: the buffer and
-// the antialiasing corner cache together take about 31 bytes per pixel.
-constexpr long long MaxRenderPixels = 1LL << 27;
-
-// Deeper recursion than this could overflow a worker thread's stack.
-constexpr int MaxRecursionDepth = 1000;
 
 }  // namespace
 
@@ -183,9 +177,8 @@ void CommandLineUI::showProgressUntilDone(Render& run,
 }
 
 bool CommandLineUI::checkFileNames() {
-    if (threadCount < 1) {
-        alert("Cannot render with " + std::to_string(threadCount) +
-              " threads: the thread count must be at least 1.");
+    if (const auto problem = threadCountProblem(threadCount)) {
+        alert(*problem);
         return false;
     }
     if (namesSameFile(outputPath, inputPath)) {
@@ -229,9 +222,8 @@ bool CommandLineUI::sizeBuffer() {
         rayTracer->resizeBuffer(renderWidth, renderHeight);
         return true;
     }
-    if (band->last >= renderHeight) {
-        alert("Row band " + std::to_string(band->first) + "-" + std::to_string(band->last) +
-              " is outside the image: its rows are 0 to " + std::to_string(renderHeight - 1) + ".");
+    if (const auto problem = rowBandProblem(band->first, band->last, renderHeight)) {
+        alert(*problem);
         return false;
     }
     // Buffer rows count from the bottom.
@@ -246,9 +238,8 @@ int CommandLineUI::run() {
     if (!sizeOnly && !checkFileNames()) {
         return 1;
     }
-    if (depth > MaxRecursionDepth) {
-        alert("Recursion level " + std::to_string(depth) + " is too deep: at most " +
-              std::to_string(MaxRecursionDepth) + " is supported.");
+    if (const auto problem = depthProblem(depth)) {
+        alert(*problem);
         return 1;
     }
     std::string sceneText;  // with -y, for the band's fingerprint
@@ -267,22 +258,13 @@ int CommandLineUI::run() {
 
     // The image size: nothing is written for an empty or unreasonably large image.
     renderWidth = size;
-    if (renderWidth <= 0) {
-        alert("Cannot render an image of width " + std::to_string(size) +
-              ": the width must be at least 1.");
+    if (const auto problem = widthProblem(size)) {
+        alert(*problem);
         return 1;
     }
     renderHeight = imageHeightFor(size);
-    if (renderHeight <= 0) {
-        std::ostringstream message;
-        message << "Cannot render an image of width " << size << ": with the camera's aspect ratio "
-                << rayTracer->aspectRatio() << " it has no rows.";
-        alert(message.str());
-        return 1;
-    }
-    if (static_cast<long long>(renderWidth) * renderHeight > MaxRenderPixels) {
-        alert("Cannot render an image of " + std::to_string(renderWidth) + " x " +
-              std::to_string(renderHeight) + " pixels: it is too large.");
+    if (const auto problem = imageSizeProblem(size, renderHeight, rayTracer->aspectRatio())) {
+        alert(*problem);
         return 1;
     }
     if (sizeOnly) {
@@ -297,8 +279,7 @@ int CommandLineUI::run() {
             rayTracer->prepareCorners();  // here rather than in a render thread
         }
     } catch (const std::bad_alloc&) {
-        alert("Not enough memory for an image of " + std::to_string(renderWidth) + " x " +
-              std::to_string(renderHeight) + " pixels.");
+        alert(notEnoughMemoryMessage(renderWidth, renderHeight));
         return 1;
     }
 

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "math/vec3.h"
+#include "math/ray.h"
+
+class RayTracer;
+class ScriptUI;
+
+// A scene that could not be loaded: the message the command line shows, and for a syntax
+// error its line and column (from 1; 0 otherwise).
+class SceneLoadError : public std::runtime_error {
+public:
+    SceneLoadError(const std::string& message, int line, int column)
+        : std::runtime_error(message), line(line), column(column) {}
+    int line;
+    int column;
+};
+
+// A request no render can take (a width below 1, a band outside the image, ...), with the
+// command line's words for it.
+class RenderRefused : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+// A render whose image and corner cache could not be allocated.
+class NotEnoughMemory : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// How to render, as the command line's options say it.
+struct RenderRequest {
+    int width = 150;
+    int depth = 0;
+    bool antialias = false;
+    bool useBsp = true;
+    int threads = 1;
+    std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
+};
+
+// Pixels top row first, 3 bytes (RGB) each.
+struct RenderedImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+// One ray the probe traced: a camera ray, a reflected or refracted ray, or a shadow ray, from
+// its start to where it hit (or to NoHitDistance along it), and the colour it returned (none
+// for shadow rays, which only dim their light).
+struct ProbedRay {
+    RayKind kind;
+    Vec3 start;
+    Vec3 end;
+    bool hit;
+    std::optional<Vec3> colour;
+};
+
+struct ProbeResult {
+    std::uint8_t pixel[3];
+    std::vector<ProbedRay> rays;
+    std::vector<std::string> lines;  // what the window's probe prints
+};
+
+// A loaded scene with a tracer of its own. Every operation takes the front end's turn, so it
+// may be called from any thread; `render` and `probe` may wait for another scene's render.
+class ScriptScene {
+public:
+    static std::unique_ptr<ScriptScene> load(ScriptUI& ui, const std::string& path);
+    static std::unique_ptr<ScriptScene> loadText(ScriptUI& ui, const std::string& text,
+                                                 const std::string& folder);
+    ~ScriptScene();
+
+    // The warnings of the scene's load, in order.
+    const std::vector<std::string>& warnings() const { return loadWarnings; }
+    // The image size for a width, as the command line's -i gives it.
+    std::pair<int, int> size(int width);
+    // Renders as the command line does. `keepGoing` is asked about ten times a second; when
+    // it says no, the workers stop and nothing comes back.
+    std::optional<RenderedImage> render(const RenderRequest& request,
+                                        const std::function<bool()>& keepGoing);
+    // Traces pixel (x, y) of the image (top row 0) once more as the window's probe does, with
+    // the request's width, depth, antialiasing and BSP switch.
+    ProbeResult probe(int x, int y, const RenderRequest& request);
+
+private:
+    ScriptScene(ScriptUI& ui, std::unique_ptr<RayTracer> tracer, std::vector<std::string> warnings);
+    // Checks the request and sets the front end for it; the image height.
+    int prepare(const RenderRequest& request);
+
+    ScriptUI& ui;
+    std::unique_ptr<RayTracer> tracer;
+    std::vector<std::string> loadWarnings;
+};

@@ -1,0 +1,100 @@
+"""Renders release the GIL, stop on Ctrl-C, run one at a time and keep no memory."""
+import _thread
+import resource
+import threading
+import time
+
+import numpy as np
+
+import rayscene
+from conftest import SCENES
+
+# A render of several seconds on one thread.
+LONG = {"width": 2000, "depth": 5, "antialias": True, "threads": 1}
+
+
+def glass():
+    return rayscene.load(SCENES / "glass_and_mirrors.ray")
+
+
+def test_other_python_threads_run_during_a_render():
+    ticks = []
+    done = threading.Event()
+
+    def count():
+        while not done.is_set():
+            ticks.append(time.monotonic())
+            time.sleep(0.01)
+
+    counter = threading.Thread(target=count)
+    scene = glass()
+    counter.start()
+    started = time.monotonic()
+    scene.render(width=600, depth=5, antialias=True, threads=1)
+    ended = time.monotonic()
+    done.set()
+    counter.join()
+    during = [t for t in ticks if started < t < ended]
+    # With the GIL held for the whole render (over half a second) the counter could not tick
+    # until it ended.
+    assert len(during) >= 10
+
+
+def test_keyboard_interrupt_stops_a_long_render_and_the_next_one_works():
+    scene = glass()
+    timer = threading.Timer(0.3, _thread.interrupt_main)
+    started = time.monotonic()
+    timer.start()
+    try:
+        scene.render(**LONG)
+        raise AssertionError("the render ran to its end")
+    except KeyboardInterrupt:
+        stopped = time.monotonic() - started
+    timer.join()
+    # Several seconds of work were left: the render stopped at the interrupt, not at its end.
+    assert stopped < 2.0
+    small = scene.render(width=48, depth=2)
+    assert np.array_equal(small, glass().render(width=48, depth=2))
+
+
+def test_two_threads_rendering_at_once_both_get_their_pictures():
+    jobs = {
+        "glass": (glass(), {"width": 160, "depth": 5, "antialias": True, "threads": 2}),
+        "showcase": (rayscene.load(SCENES / "showcase.ray"), {"width": 150, "bsp": False}),
+    }
+    expected = {name: scene.render(**options) for name, (scene, options) in jobs.items()}
+    results = {}
+
+    def render(name):
+        scene, options = jobs[name]
+        results[name] = [scene.render(**options) for _ in range(3)]
+
+    threads = [threading.Thread(target=render, args=(name,)) for name in jobs]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    for name, pictures in results.items():
+        assert all(np.array_equal(picture, expected[name]) for picture in pictures), name
+
+
+def resident_kilobytes():
+    with open("/proc/self/statm") as statm:
+        return int(statm.read().split()[1]) * resource.getpagesize() // 1024
+
+
+def test_load_and_render_cycles_do_not_grow_memory():
+    text = (SCENES / "showcase.ray").read_text()
+
+    def cycle():
+        scene = rayscene.load_text(text, SCENES)
+        scene.render(width=64, antialias=True)
+        scene.probe(10, 10, width=64)
+
+    for _ in range(20):
+        cycle()
+    before = resident_kilobytes()
+    for _ in range(200):
+        cycle()
+    grown = resident_kilobytes() - before
+    assert grown < 2048, f"{grown} kB more after 200 cycles"

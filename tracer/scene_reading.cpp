@@ -1,0 +1,49 @@
+#include "tracer/scene_reading.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "parser/parser.h"
+#include "parser/parser_exceptions.h"
+#include "parser/tokenizer.h"
+#include "scene/scene.h"
+#include "scene/texture_map.h"
+
+SceneReading readScene(std::istream& text, const std::string& folder) {
+    Tokenizer tokenizer(text, false);
+    Parser parser(tokenizer, folder);
+    SceneReading reading;
+    try {
+        reading.scene = parser.ParseScene();
+    } catch (const SyntaxErrorException& e) {
+        reading.error = e.FormattedText;
+        reading.errorLine = e.Line;
+        reading.errorColumn = e.Column;
+    } catch (const ParserException& e) {
+        reading.error = "Parser: fatal exception " + e.Message;
+    } catch (const TextureMapException& e) {
+        reading.error = "Texture mapping exception: " + e.message();
+    }
+    reading.warnings = parser.Warnings();
+    if (reading.scene) {
+        reading.scene->initialize();
+    }
+    return reading;
+}
+
+std::string sceneFolderOf(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? "." : path.substr(0, separator);
+}
+
+bool openSceneFile(const std::string& path, std::ifstream& file) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        file.open(path);
+    }
+    return file.is_open();
+}
+
+std::string unreadableSceneMessage(const std::string& path) {
+    return "Error: couldn't read scene file " + path;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <fstream>
+#include <istream>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Scene;
+
+// A scene read from text, or why it could not be read: what every front end reports.
+struct SceneReading {
+    std::unique_ptr<Scene> scene;       // initialized; null when reading failed
+    std::vector<std::string> warnings;  // the parser's, in the order they arose
+    std::string error;                  // the message the user sees; empty on success
+    // Where a syntax error lies: line and column from 1 (the column of the token the caret
+    // points at); both 0 for other failures.
+    int errorLine = 0;
+    int errorColumn = 0;
+};
+
+// Parses a whole scene from `text` and prepares it for queries. Texture file names resolve
+// against `folder`. The scene is not yet attached to any front end's switches.
+SceneReading readScene(std::istream& text, const std::string& folder);
+
+// The folder a scene file's texture names resolve against: the part of the path before its
+// last '/' or '\', or "." when it has neither ("scenes/a.ray" -> "scenes", "a.ray" -> ".").
+std::string sceneFolderOf(const std::string& path);
+
+// Opens a scene file for reading; false when it cannot be (missing, unreadable, a folder).
+bool openSceneFile(const std::string& path, std::ifstream& file);
+
+// The message for a scene file that cannot be opened (missing, unreadable, a folder).
+std::string unreadableSceneMessage(const std::string& path);
