@@ -39,15 +39,17 @@ bool Trimesh::addFace(int i0, int i1, int i2) {
         return false;
     }
 
+    // Checked before anything changes: the mesh finds its faces as one run of the scene's list.
+    if (faceCount > 0 && firstFace + faceCount != scene->objects.size()) {
+        throw std::logic_error("A mesh's faces must follow one another in the scene.");
+    }
+    if (faceCount == 0) {
+        firstFace = scene->objects.size();
+    }
     // The face reads the mesh material as it is now: the shared copy of the faces before it
     // while the material is unchanged, else a new copy.
     if (faceMaterials.empty() || !sameBits(*faceMaterials.back(), *material)) {
         faceMaterials.push_back(std::make_unique<const Material>(*material));
-    }
-    if (faceCount == 0) {
-        firstFace = scene->objects.size();
-    } else if (firstFace + faceCount != scene->objects.size()) {
-        throw std::logic_error("A mesh's faces must follow one another in the scene.");
     }
     const auto shared = static_cast<std::uint32_t>(faceMaterials.size() - 1);
     std::unique_ptr<SceneObject> owned(new (scene->objectArena)

@@ -154,14 +154,7 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
                 cell = {nearChild, cell.tmin, tS};
             }
         }
-        const WalkNode& leaf = nodes[cell.node];
-        if (counts) {
-            ++counts->leafVisits;
-        }
-        const bool hit = leaf.indexed != LeafIndex::NoRoot
-                             ? visitIndexedLeaf<Regular>(leaf, cell.tmax)
-                             : visitLeaf(leaf, cell.tmax);
-        if (hit) {
+        if (visitCellAs<Regular>(nodes[cell.node], cell.tmax)) {
             return true;
         }
     }

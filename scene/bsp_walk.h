@@ -77,14 +77,7 @@ public:
     // One leaf cell of the walk, whose stretch of the ray ends at tmax: true when its nearest
     // hit is accepted (then in the result record).
     bool visitCell(const WalkNode& leaf, double tmax) {
-        if (counts) {
-            ++counts->leafVisits;
-        }
-        if (leaf.indexed == LeafIndex::NoRoot) {
-            return visitLeaf(leaf, tmax);
-        }
-        return slabs.regular ? visitIndexedLeaf<true>(leaf, tmax)
-                             : visitIndexedLeaf<false>(leaf, tmax);
+        return slabs.regular ? visitCellAs<true>(leaf, tmax) : visitCellAs<false>(leaf, tmax);
     }
 
 private:
@@ -95,6 +88,15 @@ private:
 
     template <bool Regular>
     bool visit(std::uint32_t root, double tmin, double tmax);
+    // visitCell for slabs of the kind Regular says.
+    template <bool Regular>
+    bool visitCellAs(const WalkNode& leaf, double tmax) {
+        if (counts) {
+            ++counts->leafVisits;
+        }
+        return leaf.indexed != LeafIndex::NoRoot ? visitIndexedLeaf<Regular>(leaf, tmax)
+                                                 : visitLeaf(leaf, tmax);
+    }
     bool visitLeaf(const WalkNode& leaf, double tmax);
     template <bool Regular>
     bool visitIndexedLeaf(const WalkNode& leaf, double tmax);

@@ -201,15 +201,18 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count, WalkCounts*
     if (count <= 0 || tree.walkNodes.empty()) {
         return;
     }
-    // Rays pointing opposite ways on one axis would want the two cells in opposite orders:
-    // then each walks alone.
+    // Rays pointing opposite ways on one axis would want the two cells in opposite orders,
+    // and a ray with a non-finite component has no place in the lanes' arithmetic: then each
+    // walks alone.
     unsigned up = 0, down = 0;
+    bool eligible = count <= PacketWidth;
     for (int k = 0; k < count; ++k) {
         const Vec3& d = rays[k].ray->direction;
         up |= (d.x > 0.0 ? 1u : 0u) | (d.y > 0.0 ? 2u : 0u) | (d.z > 0.0 ? 4u : 0u);
         down |= (d.x < 0.0 ? 1u : 0u) | (d.y < 0.0 ? 2u : 0u) | (d.z < 0.0 ? 4u : 0u);
+        eligible = eligible && packetEligible(*rays[k].ray);
     }
-    if ((up & down) != 0 || count > PacketWidth) {
+    if ((up & down) != 0 || !eligible) {
         for (int k = 0; k < count; ++k) {
             rays[k].hit =
                 tree.traverse(*rays[k].ray, *rays[k].isect, rays[k].tmin, rays[k].tmax, 0, counts);
