@@ -182,8 +182,8 @@ BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2)->UseRealTime();
 
 // Runs of 8 neighbouring camera rays of a row, or the shadow rays from their hits, walked
-// through the tree one by one or as a packet: rays per second, and the inner nodes stepped
-// through and leaves visited per ray.
+// through the tree one by one or as a packet: rays per second, and the inner-node steps made
+// (once for a whole packet) and leaves visited per ray.
 void walkRuns(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
     const BspTree& tree = *g.bench.scene->bspTree;
@@ -216,7 +216,7 @@ void walkRuns(benchmark::State& state) {
     }
     const double rayCount = static_cast<double>(state.iterations()) * PacketWidth;
     state.SetItemsProcessed(static_cast<std::int64_t>(rayCount));
-    state.counters["inner steps/ray"] = static_cast<double>(counts.innerSteps) / rayCount;
+    state.counters["inner steps/ray"] = static_cast<double>(counts.stepsTaken) / rayCount;
     state.counters["leaves/ray"] = static_cast<double>(counts.leafVisits) / rayCount;
     state.SetLabel(std::string(shadows ? "shadow rays, " : "camera rays, ") +
                    (packet ? "packet" : "single"));

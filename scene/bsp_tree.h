@@ -44,13 +44,15 @@ struct WalkNode {
     std::uint16_t axis;
 };
 
-// What walks stepped through: inner nodes (one step decides for every ray of a packet), leaves
-// (each ray's visit counted) and the objects tested in them (each object whose box the ray
-// meets within reach, also when the answer of an earlier cell of the same walk is reused).
+// What walks stepped through, counted per ray whether it walked alone or in a packet: inner
+// nodes, leaves, and the objects tested in them (each object whose box the ray meets within
+// reach, also when the answer of an earlier cell of the same walk is reused). `stepsTaken`
+// counts the inner-node steps actually made: a packet makes one step for all its rays.
 struct WalkCounts {
     std::uint64_t innerSteps = 0;
     std::uint64_t leafVisits = 0;
     std::uint64_t objectTests = 0;
+    std::uint64_t stepsTaken = 0;
 };
 
 // Axis-aligned BSP over the scene's bounded objects: midpoint splits cycling x, y, z from the

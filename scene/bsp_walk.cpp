@@ -124,6 +124,7 @@ bool Walk::visit(std::uint32_t root, double tmin, double tmax) {
             }
             if (counts) {
                 ++counts->innerSteps;
+                ++counts->stepsTaken;
             }
             const double s = node.split;
             const double o = slabs.origin[node.axis];

@@ -1,6 +1,7 @@
 #include "scene/packet_walk.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <new>
@@ -259,7 +260,8 @@ void traversePacket(const BspTree& tree, PacketRay* rays, int count, WalkCounts*
                 break;
             }
             if (counts) {
-                ++counts->innerSteps;
+                counts->innerSteps += static_cast<std::uint64_t>(std::popcount(cell.lanes));
+                ++counts->stepsTaken;
             }
             const int a = node.axis;
             stepper(origin[a], direction[a], node.split, cell, step);

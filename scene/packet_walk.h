@@ -22,7 +22,8 @@ inline constexpr int PacketWidth = 8;
 bool packetEligible(const Ray& ray);
 
 // Walks `count` rays through the tree from its root, as BspTree::traverse does for each alone;
-// adds the cells stepped through to `counts` when given. Up to PacketWidth eligible rays that
-// point the same way on every axis (or along it) walk together; otherwise each walks alone.
+// adds to `counts`, when given, what each ray's own walk would add (the packet's shared steps
+// in `stepsTaken`). Up to PacketWidth eligible rays that point the same way on every axis (or
+// along it) walk together; otherwise each walks alone.
 void traversePacket(const BspTree& tree, PacketRay* rays, int count,
                     WalkCounts* counts = nullptr);

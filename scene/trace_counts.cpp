@@ -9,6 +9,7 @@ TraceCounts& TraceCounts::operator+=(const TraceCounts& other) {
     walk.innerSteps += other.walk.innerSteps;
     walk.leafVisits += other.walk.leafVisits;
     walk.objectTests += other.walk.objectTests;
+    walk.stepsTaken += other.walk.stepsTaken;
     subdivisions += other.subdivisions;
     return *this;
 }
@@ -18,5 +19,6 @@ bool TraceCounts::operator==(const TraceCounts& other) const {
            refractedRays == other.refractedRays && shadowRays == other.shadowRays &&
            hits == other.hits && walk.innerSteps == other.walk.innerSteps &&
            walk.leafVisits == other.walk.leafVisits &&
-           walk.objectTests == other.walk.objectTests && subdivisions == other.subdivisions;
+           walk.objectTests == other.walk.objectTests &&
+           walk.stepsTaken == other.walk.stepsTaken && subdivisions == other.subdivisions;
 }

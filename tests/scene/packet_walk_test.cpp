@@ -102,6 +102,9 @@ TEST(PacketWalk, EachRayGetsWhatItsOwnWalkGets) {
         }
     }
     EXPECT_GT(hits, rays / 5);  // the sample must exercise hits, not only misses
+    // Each ray needs the same nodes in a packet as alone; the packet steps through them once.
+    EXPECT_EQ(together.innerSteps, alone.innerSteps);
     EXPECT_EQ(together.leafVisits, alone.leafVisits);
-    EXPECT_LT(together.innerSteps, alone.innerSteps);
+    EXPECT_EQ(together.objectTests, alone.objectTests);
+    EXPECT_LT(together.stepsTaken, alone.stepsTaken);
 }
