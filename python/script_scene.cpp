@@ -133,18 +133,17 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     RenderStatistics statistics;
     if (request.counted) {
         statistics.prepare(request.width, tracer->bandEndRow() - tracer->bandFirstRow());
-        ui.statistics = &statistics;
     }
     {
         constexpr int PollMilliseconds = 100;
-        Render run(ui, stoppableWorker, request.threads);
+        Render run(ui, stoppableWorker, request.threads,
+                   request.counted ? &statistics : nullptr);
         while (!run.wait(PollMilliseconds)) {
             if (!ui.stopRequested && !keepGoing()) {
                 ui.stopRequested = true;
             }
         }
     }
-    ui.statistics = nullptr;
     if (ui.stopRequested) {
         ui.stopRequested = false;
         return std::nullopt;

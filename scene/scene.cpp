@@ -50,7 +50,6 @@ Scene::~Scene() {
     bspTree.reset();
 }
 
-
 void Scene::initialize() {
     bspTree = std::make_unique<BspTree>();
     boundedObjects.reserve(objects.size());

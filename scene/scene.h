@@ -17,8 +17,9 @@
 #include "scene/scene_object.h"
 #include "scene/texture_cache.h"
 #include "scene/texture_map.h"
-#include "scene/trace_counts.h"
 #include "scene/transform.h"
+
+struct TraceCounts;
 
 // Everything a scene file describes. After parsing, initialize() prepares the nearest-hit
 // query, which many render threads then call at once on the read-only scene.

@@ -34,26 +34,30 @@ CostMap costMapOf(const RenderStatistics& statistics) {
     CostMap map;
     map.width = statistics.width;
     map.rows = statistics.rows;
-    const std::vector<std::uint64_t> work = statistics.snapshotWork();
-    const std::size_t count = work.size();
+    // One copy, reordered to find the scale's top; the colours read the work in place, which
+    // stays as it was copied once the workers have ended.
+    std::vector<std::uint64_t> ordered = statistics.snapshotWork();
+    const std::size_t count = ordered.size();
     if (count == 0) {
         return map;
     }
     double sum = 0.0;
-    for (std::uint64_t w : work) {
+    for (std::uint64_t w : ordered) {
         map.most = std::max(map.most, w);
         sum += static_cast<double>(w);
     }
     map.mean = sum / static_cast<double>(count);
     // The top of the scale: the work of the pixel at the 99th percentile, so that a few very
     // costly pixels do not leave the rest of the map in the darkest colours.
-    std::vector<std::uint64_t> sorted = work;
     const std::size_t at = (count - 1) * 99 / 100;
-    std::nth_element(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(at), sorted.end());
-    map.top = std::max<std::uint64_t>(sorted[at], 1);
+    std::nth_element(ordered.begin(), ordered.begin() + static_cast<std::ptrdiff_t>(at),
+                     ordered.end());
+    map.top = std::max<std::uint64_t>(ordered[at], 1);
+    ordered = {};  // freed before the picture is made
     map.pixels.resize(count * 3);
     for (std::size_t p = 0; p < count; ++p) {
-        const double fraction = static_cast<double>(work[p]) / static_cast<double>(map.top);
+        const double fraction =
+            static_cast<double>(statistics.workAt(p)) / static_cast<double>(map.top);
         const std::array<unsigned char, 3> colour = costColour(fraction);
         map.pixels[p * 3] = colour[0];
         map.pixels[p * 3 + 1] = colour[1];

@@ -3,7 +3,10 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_ui.h"
 
-Render::Render(TraceUI& frontEnd, ThreadPool::ThreadFunction worker, int threads) : ui(frontEnd) {
+Render::Render(TraceUI& frontEnd, ThreadPool::ThreadFunction worker, int threads,
+               RenderStatistics* counted)
+    : ui(frontEnd) {
+    ui.statistics = counted;
     ui.nextColumn = 0;
     ui.nextRow = ui.rayTracer->bandFirstRow();
     ui.rayTracer->beginRender();
@@ -20,5 +23,6 @@ bool Render::wait(std::optional<int> limitMilliseconds) {
         return false;
     }
     ui.rendering = false;
+    ui.statistics = nullptr;
     return true;
 }

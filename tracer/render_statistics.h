@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,8 @@ struct RenderStatistics {
 
     // Zeroes everything for a render of a width x rows buffer.
     void prepare(int bufferWidth, int bufferRows);
-    // The pixel's work as stored so far.
-    std::uint64_t workAt(int column, int row) const;
+    // The work stored so far for the buffer's pixel at `index` (row * width + column).
+    std::uint64_t workAt(std::size_t index) const;
     void storeWork(int column, int row, std::uint64_t work);
     // A copy of every pixel's work, which may be taken while workers store it.
     std::vector<std::uint64_t> snapshotWork() const;

@@ -36,7 +36,7 @@ std::string statisticsTable(const TraceCounts& counts, const StageTimes& times) 
     secondsLine(out, "render", times.render);
     secondsLine(out, "image write", times.imageWrite);
     out << "  " << std::left << std::setw(22) << "peak memory" << std::right << std::setw(14)
-        << std::fixed << std::setprecision(1) << times.peakKilobytes / 1024.0 << " MB\n";
+        << std::fixed << std::setprecision(1) << times.peakKilobytes / 1024.0 << " MiB\n";
     return out.str();
 }
 

@@ -32,7 +32,7 @@ public:
     // each run of pixels. Null when there is no debugging view.
     std::atomic<bool>* imageStale = nullptr;
     // Where the workers gather the render's counts; null (the usual case) when nothing is
-    // counted. Set by the front end before a render starts, prepared for the buffer's size.
+    // counted. Set for the length of one render by Render.
     RenderStatistics* statistics = nullptr;
 
     explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}

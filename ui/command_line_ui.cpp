@@ -10,6 +10,7 @@
 #include <iostream>
 #include <iterator>
 #include <new>
+#include <string>
 #include <sstream>
 
 #include "image/image_io.h"
@@ -106,6 +107,11 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
         }
     }
     const int k = scanner.firstName();
+    if ((mergeOutput || sizeOnly) && (statsWanted || costMapPath)) {
+        std::cerr << "--stats and --cost-map describe a render: they cannot be used with -"
+                  << (mergeOutput ? 'm' : 'i') << "." << std::endl;
+        std::exit(1);
+    }
     if (mergeOutput) {
         bandImages.assign(argv + k, argv + argc);
         return;
@@ -128,17 +134,28 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
 
 void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& scanner) {
     const std::string_view name = option.name;
-    if (name == "stats") {
-        statsWanted = true;
-        return;
-    }
     if (name == "cost-map") {
-        costMapPath = option.value ? option.value : scanner.takeValue();
+        costMapPath = option.value;
+        if (!costMapPath) {
+            // A separate value; one that looks like an option is the user's next option.
+            const char* next = scanner.takeValue();
+            costMapPath = next && next[0] != '-' ? next : nullptr;
+        }
         if (!costMapPath || *costMapPath == '\0') {
             std::cerr << "Missing value for option '--cost-map'." << std::endl;
             printUsage(std::cerr);
             std::exit(1);
         }
+        return;
+    }
+    if (option.value) {
+        // Only --cost-map takes a value.
+        std::cerr << "Unknown option '--" << name << "=" << option.value << "'." << std::endl;
+        printUsage(std::cerr);
+        std::exit(1);
+    }
+    if (name == "stats") {
+        statsWanted = true;
         return;
     }
     if (name == "help") {
@@ -177,8 +194,19 @@ void CommandLineUI::printUsage(std::ostream& out) const {
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
 
 bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes times) {
+    // The render's peak, before the map's own memory.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    times.peakKilobytes = usage.ru_maxrss;
     if (costMapPath) {
-        const CostMap map = costMapOf(counted);
+        CostMap map;
+        try {
+            map = costMapOf(counted);
+        } catch (const std::bad_alloc&) {
+            alert("Not enough memory for the cost map of " + std::to_string(counted.width) +
+                  " x " + std::to_string(counted.rows) + " pixels.");
+            return false;
+        }
         if (!writeImage(costMapPath, map.pixels.data(), map.width, map.rows, ".png", 95)) {
             alert(unableToWriteImage(costMapPath));
             return false;
@@ -186,9 +214,6 @@ bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes
         std::cerr << costMapScale(map) << std::endl;
     }
     if (statsWanted) {
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        times.peakKilobytes = usage.ru_maxrss;
         std::cerr << statisticsTable(counted.totals, times) << std::flush;
     }
     return true;
@@ -338,7 +363,6 @@ int CommandLineUI::run() {
         }
         if (statsWanted || costMapPath) {
             counted.prepare(renderWidth, rayTracer->bandEndRow() - rayTracer->bandFirstRow());
-            statistics = &counted;
         }
     } catch (const std::bad_alloc&) {
         alert(notEnoughMemoryMessage(renderWidth, renderHeight));
@@ -348,13 +372,13 @@ int CommandLineUI::run() {
     // Render; the time covers only the workers.
     const auto start = std::chrono::steady_clock::now();
     {
-        Render run(*this, commandLineWorker, threadCount);
+        Render run(*this, commandLineWorker, threadCount,
+                   statsWanted || costMapPath ? &counted : nullptr);
         if (::isatty(STDERR_FILENO)) {
             showProgressUntilDone(run, start);
         }
     }
     const auto end = std::chrono::steady_clock::now();
-    statistics = nullptr;  // the workers have ended
 
     const unsigned char* pixels;
     int width, height;

@@ -398,8 +398,7 @@ void GraphicalUI::render() {
         renderDone = false;
         // Every render is counted, so that its cost map is there when asked for.
         renderStatistics.prepare(renderWidth, renderHeight);
-        statistics = &renderStatistics;
-        Render run(*this, graphicalWorker, threadCount);
+        Render run(*this, graphicalWorker, threadCount, &renderStatistics);
         activeRender = &run;
         // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
         // have all ended); other callbacks run from refreshWhileRendering.
@@ -409,7 +408,6 @@ void GraphicalUI::render() {
             refreshWhileRendering();
         }
         activeRender = nullptr;
-        statistics = nullptr;
     }
     renderDone = true;
     stopRequested = false;

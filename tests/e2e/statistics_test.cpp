@@ -65,7 +65,8 @@ TEST(Statistics, CountsAndMapBesideTheSamePicture) {
     EXPECT_EQ(word(map, 20), word(picture, 20));
 }
 
-TEST(Statistics, CostMapNamesThatWouldLoseAFileAreRefused) {
+// Names that would lose a file, and options that cannot be honoured.
+TEST(Statistics, RefusalsWriteNothing) {
     TempDir dir;
     const std::filesystem::path scene = dir.write("scene.ray", bytesOf(Scene));
     struct Case {
@@ -78,12 +79,21 @@ TEST(Statistics, CostMapNamesThatWouldLoseAFileAreRefused) {
          "The cost map 'out.png' is the output 'out.png': choose another name.\n"},
         {{"--cost-map=./scene.ray", "scene.ray", "out.png"},
          "The cost map './scene.ray' is the scene file 'scene.ray': choose another name.\n"},
+        {{"--cost-map", "-a", "scene.ray", "out.png"}, "Missing value for option '--cost-map'.\n"},
+        {{"--stats=no", "scene.ray", "out.png"}, "Unknown option '--stats=no'.\n"},
+        {{"--help=x"}, "Unknown option '--help=x'.\n"},
+        {{"-i", "--stats", "scene.ray"},
+         "--stats and --cost-map describe a render: they cannot be used with -i.\n"},
+        {{"-m", "out.png", "--cost-map", "map.png", "band.png"},
+         "--stats and --cost-map describe a render: they cannot be used with -m.\n"},
     };
     for (const Case& c : cases) {
         const ProgramResult result = ray(dir, c.arguments);
         EXPECT_EQ(result.exitCode, 1);
         EXPECT_TRUE(result.err.starts_with(c.error)) << result.err;
         EXPECT_FALSE(std::filesystem::exists(dir.path() / "out.png"));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "map.png"));
+        EXPECT_EQ(result.out, "");
     }
     EXPECT_EQ(bytesOf(scene), bytesOf(Scene));
 }

@@ -57,9 +57,7 @@ protected:
         tracer.resizeBuffer(W, H);
         RenderStatistics statistics;
         statistics.prepare(W, H);
-        ui.ui.statistics = &statistics;
-        Render(ui.ui, commandLineWorker, threads).wait();
-        ui.ui.statistics = nullptr;
+        Render(ui.ui, commandLineWorker, threads, &statistics).wait();
 
         Counted counted{statistics.totals, statistics.pixelWork, 0};
         const unsigned char* pixels;
