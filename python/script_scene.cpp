@@ -29,15 +29,6 @@ private:
     std::lock_guard<std::mutex> lock;
 };
 
-std::unique_ptr<RayTracer> tracerFor(SceneReading& reading) {
-    if (!reading.scene) {
-        throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
-    }
-    auto tracer = std::make_unique<RayTracer>();
-    tracer->setScene(std::move(reading.scene));
-    return tracer;
-}
-
 }  // namespace
 
 ScriptScene::ScriptScene(ScriptUI& frontEnd, std::unique_ptr<RayTracer> sceneTracer,
@@ -52,19 +43,24 @@ std::unique_ptr<ScriptScene> ScriptScene::load(ScriptUI& ui, const std::string& 
     if (!openSceneFile(path, file)) {
         throw SceneLoadError(unreadableSceneMessage(path), 0, 0);
     }
-    std::lock_guard<std::mutex> lock(ui.turn);
-    SceneReading reading = readScene(file, sceneFolderOf(path));
-    std::unique_ptr<RayTracer> tracer = tracerFor(reading);
-    return std::unique_ptr<ScriptScene>(
-        new ScriptScene(ui, std::move(tracer), std::move(reading.warnings)));
+    return read(ui, file, sceneFolderOf(path));
 }
 
 std::unique_ptr<ScriptScene> ScriptScene::loadText(ScriptUI& ui, const std::string& text,
                                                    const std::string& folder) {
     std::istringstream stream(text);
+    return read(ui, stream, folder);
+}
+
+std::unique_ptr<ScriptScene> ScriptScene::read(ScriptUI& ui, std::istream& text,
+                                               const std::string& folder) {
     std::lock_guard<std::mutex> lock(ui.turn);
-    SceneReading reading = readScene(stream, folder);
-    std::unique_ptr<RayTracer> tracer = tracerFor(reading);
+    SceneReading reading = readScene(text, folder);
+    if (!reading.scene) {
+        throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
+    }
+    auto tracer = std::make_unique<RayTracer>();
+    tracer->setScene(std::move(reading.scene));
     return std::unique_ptr<ScriptScene>(
         new ScriptScene(ui, std::move(tracer), std::move(reading.warnings)));
 }

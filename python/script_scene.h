@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <istream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -9,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "math/vec3.h"
 #include "math/ray.h"
+#include "math/vec3.h"
 #include "scene/trace_counts.h"
 
 class RayTracer;
@@ -103,6 +104,9 @@ public:
 
 private:
     ScriptScene(ScriptUI& ui, std::unique_ptr<RayTracer> tracer, std::vector<std::string> warnings);
+    // Reads a scene from `text` (texture names resolve against `folder`) under the turn.
+    static std::unique_ptr<ScriptScene> read(ScriptUI& ui, std::istream& text,
+                                             const std::string& folder);
     // Checks the request and sets the front end for it; the image height.
     int prepare(const RenderRequest& request);
 
