@@ -35,7 +35,8 @@ CostMap costMapOf(const RenderStatistics& statistics) {
     map.width = statistics.width;
     map.rows = statistics.rows;
     // One copy, reordered to find the scale's top; the colours read the work in place, which
-    // stays as it was copied once the workers have ended.
+    // is what was copied once the workers have ended (a map drawn mid-render may see a pixel
+    // grow past the top: it is then yellow).
     std::vector<std::uint64_t> ordered = statistics.snapshotWork();
     const std::size_t count = ordered.size();
     if (count == 0) {

@@ -107,7 +107,7 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
         }
     }
     const int k = scanner.firstName();
-    if ((mergeOutput || sizeOnly) && (statsWanted || costMapPath)) {
+    if ((mergeOutput || sizeOnly) && countsWanted()) {
         std::cerr << "--stats and --cost-map describe a render: they cannot be used with -"
                   << (mergeOutput ? 'm' : 'i') << "." << std::endl;
         std::exit(1);
@@ -361,7 +361,7 @@ int CommandLineUI::run() {
         if (antialias) {
             rayTracer->prepareCorners();  // here rather than in a render thread
         }
-        if (statsWanted || costMapPath) {
+        if (countsWanted()) {
             counted.prepare(renderWidth, rayTracer->bandEndRow() - rayTracer->bandFirstRow());
         }
     } catch (const std::bad_alloc&) {
@@ -373,7 +373,7 @@ int CommandLineUI::run() {
     const auto start = std::chrono::steady_clock::now();
     {
         Render run(*this, commandLineWorker, threadCount,
-                   statsWanted || costMapPath ? &counted : nullptr);
+                   countsWanted() ? &counted : nullptr);
         if (::isatty(STDERR_FILENO)) {
             showProgressUntilDone(run, start);
         }
@@ -397,7 +397,7 @@ int CommandLineUI::run() {
     times.imageWrite =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - writeStart).count();
     times.render = std::chrono::duration<double>(end - start).count();
-    if (statsWanted || costMapPath) {
+    if (countsWanted()) {
         if (!reportStatistics(counted, times)) {
             return 1;
         }

@@ -40,9 +40,12 @@ public:
     void alert(const std::string& message) override;
 
 private:
+    // Whether the render is counted: --stats or --cost-map.
+    bool countsWanted() const { return statsWanted || costMapPath; }
     void printUsage(std::ostream& out) const;
     // --stats and --cost-map set their fields; --help and --version end the process with exit
-    // code 0, any other long option, or one without its value, with 1.
+    // code 0, any other long option, one without its value or with a value it does not take,
+    // with 1.
     void applyLongOption(const ScannedOption& option, OptionScanner& scanner);
     // After the picture: the cost map (--cost-map) and the statistics (--stats), with the scale.
     bool reportStatistics(const RenderStatistics& counted, StageTimes times);
