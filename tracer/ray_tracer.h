@@ -52,7 +52,11 @@ public:
     Vec3 trace(double x, double y);
     // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
     // to traceUI's depth. Not clamped.
-    Vec3 traceRay(const Ray& ray, int depth);
+    Vec3 traceRay(const Ray& ray, int depth) { return traceRay(ray, depth, Vec3(1, 1, 1)); }
+    // The same for a ray whose colour reaches the pixel scaled by `weight` (the product of the
+    // reflective or transmissive factors along its path): with traceUI's cutoff set, secondary
+    // rays whose weight falls below it are not traced.
+    Vec3 traceRay(const Ray& ray, int depth, const Vec3& weight);
     // Outside renders, the colour each ray followed by traceRay returned, by the number of its
     // entry in the scene's ray log (shadow rays have none). Emptied with the log by trace.
     const std::vector<std::pair<std::size_t, Vec3>>& loggedRayColours() const {
@@ -98,7 +102,7 @@ public:
                    const Vec3& cBR, const Vec3& cTR, const Vec3& cTL);
 
 private:
-    Vec3 followRay(const Ray& ray, int depth);
+    Vec3 followRay(const Ray& ray, int depth, const Vec3& weight);
     void cornerPosition(int i, int j, double& px, double& py) const;
     // Writes corner (i, j), traced at its image position, and publishes it for this render.
     Vec3 fillCorner(int i, int j);

@@ -16,6 +16,8 @@ public:
     RayTracer* rayTracer = nullptr;  // not owned
     int size = 150;                  // image width in pixels
     std::atomic<int> depth{0};       // maximum recursion depth of traceRay
+    // Secondary rays whose weight (largest channel) is below this are not traced; 0 traces all.
+    std::atomic<double> cutoff{0};
     int threadCount;                 // workers started per render
     int renderWidth = 0;             // image of the render in progress
     int renderHeight = 0;

@@ -4,6 +4,7 @@
 #include "math/ray.h"
 #include "scene/intersection.h"
 #include "scene/scene.h"
+#include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_ui.h"
 
@@ -35,18 +36,18 @@ Vec3 RayTracer::trace(double x, double y) {
     return {clampChannel(c.x), clampChannel(c.y), clampChannel(c.z)};
 }
 
-Vec3 RayTracer::traceRay(const Ray& ray, int depth) {
+Vec3 RayTracer::traceRay(const Ray& ray, int depth, const Vec3& weight) {
     if (traceUI->rendering.load(std::memory_order_relaxed)) {
-        return followRay(ray, depth);
+        return followRay(ray, depth, weight);
     }
     // The query below adds the next entry of the ray log; its colour is kept beside it.
     const std::size_t entry = scene->rayLog.size();
-    const Vec3 colour = followRay(ray, depth);
+    const Vec3 colour = followRay(ray, depth, weight);
     loggedColours.emplace_back(entry, colour);
     return colour;
 }
 
-Vec3 RayTracer::followRay(const Ray& ray, int depth) {
+Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight) {
     Intersection isect;
     if (!scene->intersect(ray, isect)) {
         return {0, 0, 0};
@@ -78,14 +79,18 @@ Vec3 RayTracer::followRay(const Ray& ray, int depth) {
         const double k = eta * eta * (cosI * cosI - 1) + 1;
         const bool totalInternalReflection = k < 0;
 
+        const double cutoff = traceUI->cutoff.load(std::memory_order_relaxed);
         const Vec3 kr = m.reflective.evaluate(isect);
-        if (dot(kr, kr) > 0) {
-            reflected = prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1));
+        if (dot(kr, kr) > 0 && !belowCutoff(prod(weight, kr), cutoff)) {
+            reflected = prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1,
+                                          prod(weight, kr)));
         }
         const Vec3 kt = m.transmissive.evaluate(isect);
-        if (dot(kt, kt) > 0 && !totalInternalReflection) {
+        if (dot(kt, kt) > 0 && !totalInternalReflection &&
+            !belowCutoff(prod(weight, kt), cutoff)) {
             const Vec3 T = normalize(N * (eta * cosI - std::sqrt(k)) + d * eta);
-            refracted = prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1));
+            refracted = prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1,
+                                          prod(weight, kt)));
         }
     }
     return local + reflected + refracted;

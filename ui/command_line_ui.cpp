@@ -17,6 +17,7 @@
 #include "image/output_check.h"
 #include "scene/scene.h"
 #include "tracer/cost_map.h"
+#include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
@@ -148,8 +149,25 @@ void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& 
         }
         return;
     }
+    if (name == "cutoff") {
+        const char* text = option.value ? option.value : scanner.takeValue();
+        if (!text || *text == '\0') {
+            std::cerr << "Missing value for option '--cutoff'." << std::endl;
+            printUsage(std::cerr);
+            std::exit(1);
+        }
+        char* end = nullptr;
+        const double value = std::strtod(text, &end);
+        if (*end != '\0' || cutoffProblem(value)) {
+            std::cerr << "Invalid cutoff '" << text
+                      << "': give a number of 0 or more (0 traces every ray)." << std::endl;
+            std::exit(1);
+        }
+        cutoff = value;
+        return;
+    }
     if (option.value) {
-        // Only --cost-map takes a value.
+        // Only --cost-map and --cutoff take a value.
         std::cerr << "Unknown option '--" << name << "=" << option.value << "'." << std::endl;
         printUsage(std::cerr);
         std::exit(1);
@@ -188,6 +206,8 @@ void CommandLineUI::printUsage(std::ostream& out) const {
         << "  --help      print this help on standard output and exit\n"
         << "  --stats     print the render's counts and times on standard error\n"
         << "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
+        << "  --cutoff <w>  trace no reflected or refracted ray whose weight is below w (e.g. "
+        << formatCutoff(SuggestedCutoff) << ")\n"
         << "  --version   print the version and exit" << std::endl;
 }
 
@@ -353,6 +373,10 @@ int CommandLineUI::run() {
         std::cout << renderWidth << " " << renderHeight << std::endl;
         return 0;
     }
+    if (const auto warning = runawayDepthWarning(*rayTracer->getScene(), depth, cutoff,
+                                                 "--cutoff " + formatCutoff(SuggestedCutoff))) {
+        warn(*warning);
+    }
     RenderStatistics counted;
     try {
         if (!sizeBuffer()) {
@@ -387,7 +411,7 @@ int CommandLineUI::run() {
     if (band) {
         notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
         notes.push_back(
-            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp)});
+            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp, cutoff)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
     if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -64,11 +65,17 @@ std::optional<BandPlace> parseBandNote(const std::string& text) {
 }
 
 std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias,
-                              bool useBsp) {
-    const std::string options =
+                              bool useBsp, double cutoff) {
+    std::string options =
         "\n-r " + std::to_string(depth) + (antialias ? " -a" : " -A") + (useBsp ? " -b" : " -B");
+    if (cutoff > 0) {
+        // Only then: bands rendered without a cutoff keep the fingerprints they always had.
+        char value[48];
+        std::snprintf(value, sizeof value, " --cutoff %.17g", cutoff);
+        options += value;
+    }
     std::uint64_t hash = 0xcbf29ce484222325u;
-    for (const std::string* text : {&sceneText, &options}) {
+    for (const std::string* text : {&sceneText, &std::as_const(options)}) {
         for (const char c : *text) {
             hash ^= static_cast<unsigned char>(c);
             hash *= 0x100000001b3u;

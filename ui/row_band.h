@@ -33,7 +33,8 @@ struct BandPlace {
 inline constexpr const char* RenderNoteKeyword = "ray render";
 
 // 16 hexadecimal digits: a 64-bit FNV-1a hash of the scene text followed by the options.
-std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, bool useBsp);
+std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, bool useBsp,
+                              double cutoff = 0);
 
 std::string bandNoteText(const BandPlace& place);
 // Nothing when the text is not a note of that form, or its rows are empty or outside the picture.

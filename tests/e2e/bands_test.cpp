@@ -195,6 +195,9 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
     ASSERT_EQ(dir.ray({"-w", "40", "-a", "-y", "10-24", "showcase.ray", "smoother.png"}).exitCode,
               0);
     ASSERT_EQ(dir.ray({"-w", "40", "-B", "-y", "10-24", "showcase.ray", "listed.png"}).exitCode, 0);
+    ASSERT_EQ(
+        dir.ray({"-w", "40", "--cutoff", "0.5", "-y", "10-24", "showcase.ray", "cut.png"}).exitCode,
+        0);
     fs::copy_file(dir.temp().path() / "showcase.ray", dir.temp().path() / "edited.ray");
     { std::ofstream(dir.temp().path() / "edited.ray", std::ios::app) << "// edited\n"; }
     ASSERT_EQ(dir.ray({"-w", "40", "-y", "10-24", "edited.ray", "edited.png"}).exitCode, 0);
@@ -210,7 +213,8 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
 
     auto differentRenders = [](const std::string& name) {
         return "Bands do not fit together: 'top.png' and '" + name +
-               "' are from different renders (another scene, or other -r, -a or -b options).\n";
+               "' are from different renders (another scene, or other -r, -a, -b or --cutoff "
+               "options).\n";
     };
     struct Case {
         std::vector<std::string> args;
@@ -242,6 +246,7 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
         {{"-m", "out.png", "top.png", "deeper.png"}, differentRenders("deeper.png")},
         {{"-m", "out.png", "top.png", "smoother.png"}, differentRenders("smoother.png")},
         {{"-m", "out.png", "top.png", "listed.png"}, differentRenders("listed.png")},
+        {{"-m", "out.png", "top.png", "cut.png"}, differentRenders("cut.png")},
         {{"-m", "out.png", "top.png", "edited.png"}, differentRenders("edited.png")},
         {{"-m", "folder", "top.png", "bottom.png"},
          "Unable to write image file 'folder'.\n'folder' is a folder.\n"},

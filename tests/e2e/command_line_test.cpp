@@ -38,6 +38,8 @@ std::string usage(int depth = 0, int width = 150) {
            "  --help      print this help on standard output and exit\n"
            "  --stats     print the render's counts and times on standard error\n"
            "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
+           "  --cutoff <w>  trace no reflected or refracted ray whose weight is below w (e.g. "
+           "0.004)\n"
            "  --version   print the version and exit\n";
 }
 
