@@ -72,14 +72,14 @@ using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
 RenderRequest request(const char* function, WholeNumber width, WholeNumber depth, bool antialias,
                       bool bsp, OptionalNumber threads = std::nullopt,
                       OptionalRows rows = std::nullopt, bool counted = false) {
-    RenderRequest wanted{integerArgument(width, function, "width"),
-                         integerArgument(depth, function, "depth"),
-                         antialias,
-                         bsp,
-                         threads ? integerArgument(*threads, function, "threads")
-                                 : frontEnd().defaultThreadCount,
-                         std::nullopt,
-                         counted};
+    RenderRequest wanted{
+        integerArgument(width, function, "width"),
+        integerArgument(depth, function, "depth"),
+        antialias,
+        bsp,
+        threads ? integerArgument(*threads, function, "threads") : frontEnd().defaultThreadCount,
+        std::nullopt,
+        counted};
     if (rows) {
         wanted.rows = std::pair{integerArgument(rows->first, function, "rows"),
                                 integerArgument(rows->second, function, "rows")};
@@ -237,9 +237,8 @@ PYBIND11_MODULE(rayscene, m) {
             "size(self, /, width)\n--\n\n"
             "(width, height) of the image rendered at this width.")
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
-             py::arg("antialias") = false, py::arg("bsp") = true,
-             py::arg("threads") = py::none(), py::arg("rows") = py::none(),
-             py::arg("stats") = false,
+             py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
+             py::arg("rows") = py::none(), py::arg("stats") = false,
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
              "rows=None, stats=False)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
