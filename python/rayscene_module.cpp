@@ -64,6 +64,17 @@ py::list pythonTexts(const std::vector<std::string>& texts) {
     return list;
 }
 
+// The bytes of a scene's text. Text read with errors="surrogateescape" (how Python keeps bytes
+// that are not UTF-8) gives back the file's own bytes, so it loads as the file does.
+std::string sceneBytes(const py::str& text) {
+    const auto encoded = py::reinterpret_steal<py::bytes>(
+        PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
+    if (!encoded) {
+        throw py::error_already_set();
+    }
+    return encoded;
+}
+
 py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
 using OptionalNumber = std::optional<WholeNumber>;
@@ -258,9 +269,10 @@ PYBIND11_MODULE(rayscene, m) {
         py::arg("path"), "load(path)\n--\n\nLoads a scene file.");
     m.def(
         "load_text",
-        [](const std::string& text, const std::filesystem::path& folder) {
+        [](const py::str& text, const std::filesystem::path& folder) {
+            const std::string bytes = sceneBytes(text);
             py::gil_scoped_release release;
-            return ScriptScene::loadText(frontEnd(), text, folder.string());
+            return ScriptScene::loadText(frontEnd(), bytes, folder.string());
         },
         py::arg("text"), py::arg("folder") = ".",
         "load_text(text, folder='.')\n--\n\n"

@@ -139,6 +139,10 @@ def test_files_that_are_not_scenes_raise_scene_error(name, content, words, tmp_p
     with pytest.raises(rayscene.SceneError) as failure:
         rayscene.load(path)
     assert words in str(failure.value)
+    # Its text as Python keeps bytes that are not UTF-8 loads as the file does.
+    with pytest.raises(rayscene.SceneError) as from_text:
+        rayscene.load_text(content.decode("utf-8", "surrogateescape"), tmp_path)
+    assert str(from_text.value) == str(failure.value)
 
 
 def test_a_missing_file_whose_name_is_not_utf8_raises_scene_error(tmp_path):
