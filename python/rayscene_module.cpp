@@ -15,6 +15,7 @@
 
 #include "python/script_scene.h"
 #include "python/script_ui.h"
+#include "python/whole_number.h"
 
 namespace py = pybind11;
 
@@ -40,17 +41,61 @@ const char* kindName(RayKind kind) {
     return "unknown";
 }
 
+// Why NumPy could not be imported with the module; empty when it was.
+std::string numpyProblem;
+
+// Text from the core (messages, the scene lines they echo, file names) is bytes as read, which
+// need not be UTF-8 when the file is not a scene: other bytes become U+FFFD, so that no call
+// fails on decoding its own message.
+py::str pythonText(const std::string& text) {
+    PyObject* decoded =
+        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "replace");
+    if (!decoded) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
+py::list pythonTexts(const std::vector<std::string>& texts) {
+    py::list list;
+    for (const std::string& text : texts) {
+        list.append(pythonText(text));
+    }
+    return list;
+}
+
+// The bytes of a scene's text. Text read with errors="surrogateescape" (how Python keeps bytes
+// that are not UTF-8) gives back the file's own bytes, so it loads as the file does.
+std::string sceneBytes(const py::str& text) {
+    const auto encoded = py::reinterpret_steal<py::bytes>(
+        PyUnicode_AsEncodedString(text.ptr(), "utf-8", "surrogateescape"));
+    if (!encoded) {
+        throw py::error_already_set();
+    }
+    return encoded;
+}
+
 py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
-RenderRequest request(int width, int depth, bool antialias, bool bsp, std::optional<int> threads,
-                      std::optional<std::pair<int, int>> rows, bool counted = false) {
-    return {width,
-            depth,
-            antialias,
-            bsp,
-            threads.value_or(frontEnd().defaultThreadCount),
-            rows,
-            counted};
+using OptionalNumber = std::optional<WholeNumber>;
+using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
+
+RenderRequest request(const char* function, WholeNumber width, WholeNumber depth, bool antialias,
+                      bool bsp, OptionalNumber threads = std::nullopt,
+                      OptionalRows rows = std::nullopt, bool counted = false) {
+    RenderRequest wanted{
+        integerArgument(width, function, "width"),
+        integerArgument(depth, function, "depth"),
+        antialias,
+        bsp,
+        threads ? integerArgument(*threads, function, "threads") : frontEnd().defaultThreadCount,
+        std::nullopt,
+        counted};
+    if (rows) {
+        wanted.rows = std::pair{integerArgument(rows->first, function, "rows"),
+                                integerArgument(rows->second, function, "rows")};
+    }
+    return wanted;
 }
 
 // An array that owns `values`, without a copy.
@@ -80,10 +125,14 @@ py::dict statisticsOf(RenderedImage& image) {
     return stats;
 }
 
-py::object render(ScriptScene& scene, int width, int depth, bool antialias, bool bsp,
-                  std::optional<int> threads, std::optional<std::pair<int, int>> rows,
-                  bool stats) {
-    const RenderRequest wanted = request(width, depth, antialias, bsp, threads, rows, stats);
+py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
+                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats) {
+    const RenderRequest wanted =
+        request("render", width, depth, antialias, bsp, threads, rows, stats);
+    if (!numpyProblem.empty()) {
+        throw py::import_error("render() returns NumPy arrays, and NumPy could not be imported: " +
+                               numpyProblem);
+    }
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
@@ -105,12 +154,15 @@ py::object render(ScriptScene& scene, int width, int depth, bool antialias, bool
     return py::make_tuple(picture, statisticsOf(*image));
 }
 
-py::dict probe(ScriptScene& scene, int x, int y, int width, int depth, bool antialias, bool bsp) {
-    const RenderRequest wanted = request(width, depth, antialias, bsp, std::nullopt, std::nullopt);
+py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber width,
+               WholeNumber depth, bool antialias, bool bsp) {
+    const RenderRequest wanted = request("probe", width, depth, antialias, bsp);
+    const int column = integerArgument(x, "probe", "x");
+    const int row = integerArgument(y, "probe", "y");
     ProbeResult result;
     {
         py::gil_scoped_release release;
-        result = scene.probe(x, y, wanted);
+        result = scene.probe(column, row, wanted);
     }
     py::list rays;
     for (const ProbedRay& ray : result.rays) {
@@ -125,8 +177,26 @@ py::dict probe(ScriptScene& scene, int x, int y, int width, int depth, bool anti
     py::dict probed;
     probed["pixel"] = py::make_tuple(result.pixel[0], result.pixel[1], result.pixel[2]);
     probed["rays"] = rays;
-    probed["lines"] = result.lines;
+    probed["lines"] = pythonTexts(result.lines);
     return probed;
+}
+
+// NumPy's C API is found by a function-local static of pybind11 that imports NumPy when the
+// first array is made. Left to the first render, two threads could reach it at once: the one
+// initialising it runs the import's Python code, which hands the GIL to the other, which then
+// waits for the static while holding the GIL, and neither goes on. Found here instead, while
+// importing this module keeps every other thread out of it, no array is ever the first.
+void findNumpy() {
+    try {
+        noteNumpyBooleanType(py::module_::import("numpy").attr("bool_"));
+        py::dtype::of<std::uint8_t>();
+    } catch (py::error_already_set& failure) {
+        if (!failure.matches(PyExc_ImportError)) {
+            throw;
+        }
+        // Scenes still load and probe without NumPy; render says why it cannot.
+        numpyProblem = failure.what();
+    }
 }
 
 }  // namespace
@@ -135,6 +205,11 @@ PYBIND11_MODULE(rayscene, m) {
     m.doc() = "Load .ray scenes and render them into NumPy arrays.";
     m.attr("__version__") = RAY_VERSION;
     traceUI = &frontEnd();
+    findNumpy();
+    // Each docstring starts with the function's signature in the form inspect.signature reads;
+    // pybind11's own (with types) would hide it. The types are in rayscene.pyi.
+    py::options options;
+    options.disable_function_signatures();
 
     static py::exception<SceneLoadError> sceneError(m, "SceneError");
     sceneError.attr("line") = py::none();
@@ -145,38 +220,44 @@ PYBIND11_MODULE(rayscene, m) {
                 std::rethrow_exception(failure);
             }
         } catch (const SceneLoadError& e) {
-            py::object error = py::handle(sceneError.ptr())(e.what());
+            py::object error = py::handle(sceneError.ptr())(pythonText(e.message));
             if (e.line > 0) {
                 error.attr("line") = e.line;
                 error.attr("column") = e.column;
             }
             PyErr_SetObject(sceneError.ptr(), error.ptr());
         } catch (const RenderRefused& e) {
-            PyErr_SetString(PyExc_ValueError, e.what());
+            PyErr_SetObject(PyExc_ValueError, pythonText(e.what()).ptr());
         } catch (const NotEnoughMemory& e) {
-            PyErr_SetString(PyExc_MemoryError, e.what());
+            PyErr_SetObject(PyExc_MemoryError, pythonText(e.what()).ptr());
         }
     });
 
     py::class_<ScriptScene>(m, "Scene", "A loaded scene.")
-        .def_property_readonly("warnings", &ScriptScene::warnings,
-                               "The warnings of the load, in order.")
+        .def_property_readonly(
+            "warnings", [](const ScriptScene& scene) { return pythonTexts(scene.warnings()); },
+            "The warnings of the load, in order.")
         .def(
             "size",
-            [](ScriptScene& scene, int width) {
+            [](ScriptScene& scene, WholeNumber width) {
+                const int columns = integerArgument(width, "size", "width");
                 py::gil_scoped_release release;
-                return scene.size(width);
+                return scene.size(columns);
             },
-            py::arg("width"), "(width, height) of the image rendered at this width.")
+            py::arg("width"),
+            "size(self, /, width)\n--\n\n"
+            "(width, height) of the image rendered at this width.")
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
-             py::arg("antialias") = false, py::arg("bsp") = true,
-             py::arg("threads") = py::none(), py::arg("rows") = py::none(),
-             py::arg("stats") = false,
+             py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
+             py::arg("rows") = py::none(), py::arg("stats") = false,
+             "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
+             "rows=None, stats=False)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
              "('work') and its cost map ('cost_map').")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
+             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True)\n--\n\n"
              "Traces pixel (x, y), top row 0, once more and returns its rays.");
 
     m.def(
@@ -185,13 +266,15 @@ PYBIND11_MODULE(rayscene, m) {
             py::gil_scoped_release release;
             return ScriptScene::load(frontEnd(), path.string());
         },
-        py::arg("path"), "Loads a scene file.");
+        py::arg("path"), "load(path)\n--\n\nLoads a scene file.");
     m.def(
         "load_text",
-        [](const std::string& text, const std::filesystem::path& folder) {
+        [](const py::str& text, const std::filesystem::path& folder) {
+            const std::string bytes = sceneBytes(text);
             py::gil_scoped_release release;
-            return ScriptScene::loadText(frontEnd(), text, folder.string());
+            return ScriptScene::loadText(frontEnd(), bytes, folder.string());
         },
         py::arg("text"), py::arg("folder") = ".",
+        "load_text(text, folder='.')\n--\n\n"
         "Loads a scene from its text; texture names resolve against the folder.");
 }

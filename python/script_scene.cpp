@@ -94,6 +94,13 @@ int ScriptScene::prepare(const RenderRequest& request) {
     }
     if (request.rows) {
         const auto [first, last] = *request.rows;
+        if (first < 0 || last < 0) {
+            // The command line's words, "Row band -1-2", would read as a range of text here.
+            throw RenderRefused("Row band (" + std::to_string(first) + ", " + std::to_string(last) +
+                                ") is outside the image: rows count from the top row 0, and "
+                                "its rows are 0 to " +
+                                std::to_string(height - 1) + ".");
+        }
         if (const auto problem = rowBandProblem(first, last, height)) {
             throw RenderRefused(*problem);
         }

@@ -18,11 +18,12 @@ class RayTracer;
 class ScriptUI;
 
 // A scene that could not be loaded: the message the command line shows, and for a syntax
-// error its line and column (from 1; 0 otherwise).
+// error its line and column (from 1; 0 otherwise). `message` keeps every byte, a NUL too.
 class SceneLoadError : public std::runtime_error {
 public:
     SceneLoadError(const std::string& message, int line, int column)
-        : std::runtime_error(message), line(line), column(column) {}
+        : std::runtime_error(message), message(message), line(line), column(column) {}
+    std::string message;
     int line;
     int column;
 };

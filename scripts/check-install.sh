@@ -21,7 +21,7 @@ for f in bin/ray bin/ray-render-bands share/man/man1/ray.1.gz share/man/man5/ray
     share/applications/ray-tracer.desktop share/icons/hicolor/scalable/apps/ray-tracer.svg \
     share/icons/hicolor/48x48/apps/ray-tracer.png \
     share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png \
-    lib/python3/dist-packages/rayscene.cpython-*.so; do
+    lib/python3/dist-packages/rayscene.cpython-*.so lib/python3/dist-packages/rayscene.pyi; do
     compgen -G "$root/$f" >/dev/null || fail "not installed: /usr/$f"
 done
 [ ! -e "$root/share/ray-tracer/scenes/CMakeLists.txt" ] || fail "build files among the scenes"
@@ -66,6 +66,8 @@ for f in ./usr/bin/ray ./usr/bin/ray-render-bands ./usr/share/man/man1/ray.1.gz 
 done
 grep -q " ./usr/lib/python3/dist-packages/rayscene\.cpython-.*\.so\$" <<<"$contents" ||
     fail "$deb does not hold the Python module"
+grep -q " ./usr/lib/python3/dist-packages/rayscene\.pyi\$" <<<"$contents" ||
+    fail "$deb does not hold the Python module's type stub"
 [ "$(dpkg-deb -f "$deb" Package)" = ray-tracer ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libfltk <<<"$depends" || fail "dependencies not read off the program: $depends"

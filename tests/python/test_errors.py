@@ -1,4 +1,9 @@
 """Failures carry the command line's messages; bad arguments raise, never crash."""
+import os
+import subprocess
+import sys
+
+import numpy as np
 import pytest
 
 import rayscene
@@ -48,6 +53,10 @@ REFUSED = [
     ({"depth": 1001}, ["-r", "1001"]),
     ({"width": 100000}, ["-w", "100000"]),
     ({"rows": (0, 1000)}, ["-y", "0-1000"]),
+    # Beyond int's range, numbers saturate as the command line reads them.
+    ({"width": 2**40}, ["-w", str(2**40)]),
+    ({"width": -2**40}, [f"-w{-2**40}"]),
+    ({"depth": 2**64}, ["-r", str(2**64)]),
 ]
 
 
@@ -79,11 +88,68 @@ def test_other_bad_values_raise_value_error(call):
     lambda s: s.render(rows=5),
     lambda s: s.render(threads="all"),
     lambda s: s.probe(0.5, 0),
-    lambda s: s.render(width=2**40),
 ])
 def test_wrong_types_raise_type_error(call):
     with pytest.raises(TypeError):
         call(rayscene.load(SCENES / "showcase.ray"))
+
+
+@pytest.mark.parametrize("name,call", [
+    ("width", lambda s: s.render(width=True)),
+    ("depth", lambda s: s.render(depth=False)),
+    ("threads", lambda s: s.render(threads=True)),
+    ("rows", lambda s: s.render(rows=(0, True))),
+    ("width", lambda s: s.size(True)),
+    ("x", lambda s: s.probe(True, 0)),
+    ("width", lambda s: s.probe(0, 0, width=np.True_)),
+])
+def test_booleans_are_refused_for_integers_by_name(name, call):
+    with pytest.raises(TypeError, match=rf"\b{name} must be an integer, not a bool"):
+        call(rayscene.load(SCENES / "showcase.ray"))
+
+
+def test_integers_of_numpy_are_taken():
+    scene = rayscene.load(SCENES / "showcase.ray")
+    assert scene.render(width=np.int64(16), rows=(np.uint8(0), 1)).shape == (2, 16, 3)
+
+
+def test_a_band_with_a_negative_row_is_refused_in_clear_words():
+    with pytest.raises(ValueError) as failure:
+        rayscene.load(SCENES / "showcase.ray").render(width=150, rows=(-1, 2))
+    assert str(failure.value) == ("Row band (-1, 2) is outside the image: rows count from the "
+                                  "top row 0, and its rows are 0 to 93.")
+
+
+# Files that are not scenes, or not text, and words their messages hold: each is refused as a
+# scene, never with a decoding error (bytes that are not UTF-8 show as U+FFFD), and a NUL does
+# not cut the message short.
+NOT_SCENES = [
+    ("picture.png", b"\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x08\xff\xfe", "Line 1"),
+    ("latin1.ray", b"QOV-raytracer 1.1\ncamera { } \xe9t\xe9\n", "Line 2"),
+    ("texture.ray", b'QOV-raytracer 1.1\nsphere { material = { diffuse = map("\xff.png"); }; }\n',
+     "Unable to load texture map"),
+    ("nul.ray", b"QOV-raytracer 1.1\ncamera { \x00 }\n", "Line 2"),
+]
+
+
+@pytest.mark.parametrize("name,content,words", NOT_SCENES, ids=[n for n, _, _ in NOT_SCENES])
+def test_files_that_are_not_scenes_raise_scene_error(name, content, words, tmp_path):
+    path = tmp_path / name
+    path.write_bytes(content)
+    with pytest.raises(rayscene.SceneError) as failure:
+        rayscene.load(path)
+    assert words in str(failure.value)
+    # Its text as Python keeps bytes that are not UTF-8 loads as the file does.
+    with pytest.raises(rayscene.SceneError) as from_text:
+        rayscene.load_text(content.decode("utf-8", "surrogateescape"), tmp_path)
+    assert str(from_text.value) == str(failure.value)
+
+
+def test_a_missing_file_whose_name_is_not_utf8_raises_scene_error(tmp_path):
+    name = os.fsdecode(bytes(tmp_path) + b"/\xff.ray")
+    with pytest.raises(rayscene.SceneError) as failure:
+        rayscene.load(name)
+    assert str(failure.value).startswith("Error: couldn't read scene file ")
 
 
 def test_wrong_argument_types_of_load():
@@ -91,3 +157,22 @@ def test_wrong_argument_types_of_load():
         rayscene.load(42)
     with pytest.raises(TypeError):
         rayscene.load_text(None)
+
+
+def test_without_numpy_scenes_load_and_render_says_why():
+    code = """
+import sys
+sys.modules["numpy"] = None  # import numpy fails, as where it is not installed
+import rayscene
+scene = rayscene.load_text("QOV-raytracer 1.1\\ncamera { }\\n")
+assert scene.size(8)[0] == 8
+try:
+    scene.render(width=8)
+except ImportError as error:
+    assert "NumPy" in str(error), error
+else:
+    raise AssertionError("rendered without NumPy")
+"""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
+                          timeout=60)
+    assert done.returncode == 0, done.stderr

@@ -1,13 +1,17 @@
 """Renders release the GIL, stop on Ctrl-C, run one at a time and keep no memory."""
 import _thread
 import resource
+import subprocess
+import sys
 import threading
 import time
 
 import numpy as np
+import pytest
 
 import rayscene
 from conftest import SCENES
+from test_docs import docs_path, python_blocks
 
 # A render of several seconds on one thread.
 LONG = {"width": 2000, "depth": 5, "antialias": True, "threads": 1}
@@ -98,3 +102,46 @@ def test_load_and_render_cycles_do_not_grow_memory():
         cycle()
     grown = resident_kilobytes() - before
     assert grown < 2048, f"{grown} kB more after 200 cycles"
+
+
+# Three threads that render at once in a fresh interpreter: the first pictures the module makes
+# there are made by several threads together.
+FRESH_THREADS = """
+import threading
+import rayscene
+
+scene = rayscene.load_text('''QOV-raytracer 1.1
+camera { position = (0, 0, 4); }
+point_light { position = (2, 3, 4); color = (1, 1, 1); }
+sphere { material = { diffuse = (0.9, 0.4, 0.1); }; }
+''')
+pictures = []
+threads = [threading.Thread(target=lambda: pictures.append(scene.render(width=8)))
+           for _ in range(3)]
+for thread in threads:
+    thread.start()
+for thread in threads:
+    thread.join()
+assert [p.shape for p in pictures] == [(8, 8, 3)] * 3, pictures
+"""
+
+
+def run_fresh(code, folder, runs):
+    """Runs `code` in a new interpreter `runs` times; fails on the first that hangs or fails."""
+    for run in range(1, runs + 1):
+        try:
+            done = subprocess.run([sys.executable, "-c", code], cwd=folder, timeout=60,
+                                  capture_output=True, text=True)
+        except subprocess.TimeoutExpired:
+            pytest.fail(f"run {run} of {runs} hung (stopped after 60 s)")
+        assert done.returncode == 0, f"run {run} of {runs} failed:\n{done.stderr}"
+
+
+def test_threads_rendering_at_once_in_a_fresh_interpreter_all_finish(tmp_path):
+    run_fresh(FRESH_THREADS, tmp_path, 25)
+
+
+def test_the_guides_thread_pool_example_finishes_in_a_fresh_interpreter(tmp_path):
+    [example] = [code for _, code in python_blocks(docs_path().read_text(encoding="utf-8"))
+                 if "ThreadPoolExecutor(max_workers=3)" in code]
+    run_fresh(example, tmp_path, 10)

@@ -1,0 +1,70 @@
+"""Load .ray scenes and render them into NumPy arrays."""
+import os
+from typing import Any, TypedDict
+
+import numpy
+import numpy.typing
+
+__version__: str
+
+_Picture = numpy.typing.NDArray[numpy.uint8]
+
+class SceneError(Exception):
+    """A scene that could not be read or parsed, with the command line's message."""
+
+    line: int | None
+    """The line of a syntax error, from 1; None for other failures."""
+    column: int | None
+    """The column of a syntax error, from 1; None for other failures."""
+
+class _ProbedRay(TypedDict):
+    kind: str
+    start: tuple[float, float, float]
+    end: tuple[float, float, float]
+    hit: bool
+    colour: tuple[float, float, float] | None
+
+class _Probe(TypedDict):
+    pixel: tuple[int, int, int]
+    rays: list[_ProbedRay]
+    lines: list[str]
+
+class Scene:
+    """A loaded scene."""
+
+    @property
+    def warnings(self) -> list[str]:
+        """The warnings of the load, in order."""
+    def size(self, /, width: int) -> tuple[int, int]:
+        """(width, height) of the image rendered at this width."""
+    def render(
+        self,
+        /,
+        width: int = 150,
+        depth: int = 0,
+        antialias: bool = False,
+        bsp: bool = True,
+        threads: int | None = None,
+        rows: tuple[int, int] | None = None,
+        stats: bool = False,
+    ) -> _Picture | tuple[_Picture, dict[str, Any]]:
+        """Renders into a uint8 array of shape (height, width, 3), top row first. With
+        stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
+        and its cost map ('cost_map')."""
+    def probe(
+        self,
+        /,
+        x: int,
+        y: int,
+        width: int = 150,
+        depth: int = 0,
+        antialias: bool = False,
+        bsp: bool = True,
+    ) -> _Probe:
+        """Traces pixel (x, y), top row 0, once more and returns its rays."""
+
+def load(path: str | os.PathLike[str]) -> Scene:
+    """Loads a scene file."""
+
+def load_text(text: str, folder: str | os.PathLike[str] = ".") -> Scene:
+    """Loads a scene from its text; texture names resolve against the folder."""
