@@ -47,10 +47,12 @@ class Scene:
         threads: int | None = None,
         rows: tuple[int, int] | None = None,
         stats: bool = False,
+        cutoff: float = 0.0,
     ) -> _Picture | tuple[_Picture, dict[str, Any]]:
         """Renders into a uint8 array of shape (height, width, 3), top row first. With
         stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
-        and its cost map ('cost_map')."""
+        and its cost map ('cost_map'). A cutoff above 0 leaves untraced the reflected and
+        refracted rays whose weight is below it."""
     def probe(
         self,
         /,
@@ -60,6 +62,7 @@ class Scene:
         depth: int = 0,
         antialias: bool = False,
         bsp: bool = True,
+        cutoff: float = 0.0,
     ) -> _Probe:
         """Traces pixel (x, y), top row 0, once more and returns its rays."""
 

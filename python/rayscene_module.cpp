@@ -81,7 +81,7 @@ using OptionalNumber = std::optional<WholeNumber>;
 using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
 
 RenderRequest request(const char* function, WholeNumber width, WholeNumber depth, bool antialias,
-                      bool bsp, OptionalNumber threads = std::nullopt,
+                      bool bsp, double cutoff, OptionalNumber threads = std::nullopt,
                       OptionalRows rows = std::nullopt, bool counted = false) {
     RenderRequest wanted{
         integerArgument(width, function, "width"),
@@ -90,7 +90,8 @@ RenderRequest request(const char* function, WholeNumber width, WholeNumber depth
         bsp,
         threads ? integerArgument(*threads, function, "threads") : frontEnd().defaultThreadCount,
         std::nullopt,
-        counted};
+        counted,
+        cutoff};
     if (rows) {
         wanted.rows = std::pair{integerArgument(rows->first, function, "rows"),
                                 integerArgument(rows->second, function, "rows")};
@@ -125,14 +126,27 @@ py::dict statisticsOf(RenderedImage& image) {
     return stats;
 }
 
+// A Python RuntimeWarning (shown once per place by default) for a render whose rays may double
+// at each level.
+void warnOfDeepBranching(const ScriptScene& scene, const RenderRequest& wanted) {
+    if (const auto warning = scene.depthWarning(wanted)) {
+        constexpr std::string_view Prefix = "Warning: ";
+        const std::string text = warning->substr(warning->starts_with(Prefix) ? Prefix.size() : 0);
+        if (PyErr_WarnEx(PyExc_RuntimeWarning, text.c_str(), 1) != 0) {
+            throw py::error_already_set();  // warnings turned into errors
+        }
+    }
+}
+
 py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
-                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats) {
+                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff) {
     const RenderRequest wanted =
-        request("render", width, depth, antialias, bsp, threads, rows, stats);
+        request("render", width, depth, antialias, bsp, cutoff, threads, rows, stats);
     if (!numpyProblem.empty()) {
         throw py::import_error("render() returns NumPy arrays, and NumPy could not be imported: " +
                                numpyProblem);
     }
+    warnOfDeepBranching(scene, wanted);
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
@@ -155,8 +169,8 @@ py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool
 }
 
 py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber width,
-               WholeNumber depth, bool antialias, bool bsp) {
-    const RenderRequest wanted = request("probe", width, depth, antialias, bsp);
+               WholeNumber depth, bool antialias, bool bsp, double cutoff) {
+    const RenderRequest wanted = request("probe", width, depth, antialias, bsp, cutoff);
     const int column = integerArgument(x, "probe", "x");
     const int row = integerArgument(y, "probe", "y");
     ProbeResult result;
@@ -249,15 +263,18 @@ PYBIND11_MODULE(rayscene, m) {
             "(width, height) of the image rendered at this width.")
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
              py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
-             py::arg("rows") = py::none(), py::arg("stats") = false,
+             py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False)\n--\n\n"
+             "rows=None, stats=False, cutoff=0.0)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
-             "('work') and its cost map ('cost_map').")
+             "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
+             "reflected and refracted rays whose weight is below it.")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
-             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True)\n--\n\n"
+             py::arg("cutoff") = 0.0,
+             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True, cutoff=0.0)"
+             "\n--\n\n"
              "Traces pixel (x, y), top row 0, once more and returns its rays.");
 
     m.def(

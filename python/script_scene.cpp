@@ -9,6 +9,7 @@
 #include "python/script_ui.h"
 #include "scene/material.h"
 #include "scene/scene.h"
+#include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/cost_map.h"
@@ -84,6 +85,9 @@ int ScriptScene::prepare(const RenderRequest& request) {
             throw RenderRefused(*problem);
         }
     }
+    if (const auto problem = cutoffProblem(request.cutoff)) {
+        throw RenderRefused(*problem);
+    }
     if (request.depth < 0) {
         throw RenderRefused("Recursion level " + std::to_string(request.depth) +
                             " is below 0: give 0 for camera rays alone.");
@@ -107,6 +111,7 @@ int ScriptScene::prepare(const RenderRequest& request) {
     }
     ui.size = request.width;
     ui.depth = request.depth;
+    ui.cutoff = request.cutoff;
     ui.antialias = request.antialias;
     ui.useBsp = request.useBsp;
     ui.threadCount = request.threads;
@@ -179,6 +184,11 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
         }
     }
     return image;
+}
+
+std::optional<std::string> ScriptScene::depthWarning(const RenderRequest& request) const {
+    return runawayDepthWarning(*tracer->getScene(), request.depth, request.cutoff,
+                               "cutoff=" + formatCutoff(SuggestedCutoff));
 }
 
 ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {

@@ -50,6 +50,7 @@ struct RenderRequest {
     int threads = 1;
     std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
     bool counted = false;                     // gather the render's statistics
+    double cutoff = 0;  // secondary rays weighing less are not traced; 0 traces all
 };
 
 // Pixels top row first, 3 bytes (RGB) each.
@@ -102,6 +103,9 @@ public:
     // Traces pixel (x, y) of the image (top row 0) once more as the window's probe does, with
     // the request's width, depth, antialiasing and BSP switch.
     ProbeResult probe(int x, int y, const RenderRequest& request);
+    // The warning for a request whose rays may double at each level (deep, among glass, with
+    // no cutoff), or nothing.
+    std::optional<std::string> depthWarning(const RenderRequest& request) const;
 
 private:
     ScriptScene(ScriptUI& ui, std::unique_ptr<RayTracer> tracer, std::vector<std::string> warnings);

@@ -14,6 +14,7 @@ OPTION_SETS = [
     ({"bsp": False}, ["-B"]),
     ({"depth": 5}, ["-r", "5"]),
     ({"rows": (7, 19), "antialias": True}, ["-y", "7-19", "-a"]),
+    ({"depth": 5, "cutoff": 0.05}, ["-r", "5", "--cutoff", "0.05"]),
 ]
 
 
@@ -73,3 +74,22 @@ def test_probe_traces_the_pixel_the_render_shows():
     # The camera ray's colour is the pixel's, before clamping and rounding to bytes.
     colour = np.clip(rays[0]["colour"], 0, 1) * 255
     assert np.all(np.abs(colour - np.array(probed["pixel"])) <= 1)
+
+
+def test_deep_glass_without_a_cutoff_is_warned_of_and_a_cutoff_is_checked():
+    glass = rayscene.load_text(
+        "QOV-raytracer 1.1\n"
+        "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n"
+        "sphere { material = { reflective = (0.1, 0.1, 0.1); transmissive = (0.9, 0.9, 0.9);"
+        " index = 1.5; } }\n")
+    with pytest.warns(RuntimeWarning, match="^recursion level 21 with surfaces that both "
+                      r"reflect and refract: .* A cutoff \(cutoff=0.004\) stops"):
+        glass.render(width=4, depth=21)
+    import warnings
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        glass.render(width=4, depth=21, cutoff=0.004)
+        glass.render(width=4, depth=20)
+    for bad in (-1, float("nan"), float("inf")):
+        with pytest.raises(ValueError, match="^Invalid cutoff .*: give a number of 0 or more"):
+            glass.render(width=4, cutoff=bad)
