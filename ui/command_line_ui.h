@@ -31,6 +31,8 @@ public:
     std::vector<std::string> bandImages;  // with -m
     bool statsWanted = false;             // --stats: print the render's statistics
     const char* costMapPath = nullptr;    // --cost-map: write each pixel's work as a picture
+    // An image goes to standard output ("-", or a name of it): the time goes to standard error.
+    bool timeToStandardError = false;
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
     // without its value, a malformed or empty band, or missing file names.
