@@ -35,6 +35,8 @@ std::string usage(int depth = 0, int width = 150) {
            "  -i          print the image size (width height) and exit\n"
            "  -m <out>    stack the band images that follow into one image <out>\n"
            "  --          end the options: the next two arguments are the file names\n"
+           "  -           as the output (or -m, --cost-map) name: write the PNG to standard\n"
+           "              output; the time then goes to standard error\n"
            "  --help      print this help on standard output and exit\n"
            "  --stats     print the render's counts and times on standard error\n"
            "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
