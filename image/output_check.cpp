@@ -19,9 +19,9 @@ std::string quoted(const std::string& text) { return "'" + text + "'"; }
 // Why files cannot be created in `folder` (which the target's name lies in).
 std::string folderProblem(const std::string& folder) {
     struct stat info {};
-    struct statfs system {};
-    if (::statfs(folder.c_str(), &system) == 0 &&
-        (system.f_type == PROC_SUPER_MAGIC || system.f_type == SYSFS_MAGIC)) {
+    struct statfs fileSystem {};
+    if (::statfs(folder.c_str(), &fileSystem) == 0 &&
+        (fileSystem.f_type == PROC_SUPER_MAGIC || fileSystem.f_type == SYSFS_MAGIC)) {
         // /proc/self/fd/1 of a closed standard output, for one.
         return "No file can be created in the system folder " + quoted(folder) + ".";
     }
