@@ -42,11 +42,26 @@ std::string resolveLinks(const std::string& path) {
     return {};
 }
 
+bool namesStandardOutput(const std::string& path) {
+    struct stat output, named;
+    return ::fstat(STDOUT_FILENO, &output) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+}
+
 OutputFile::OutputFile(const std::string& path) : target_(resolveLinks(path)) {
-    if (target_.empty()) {
+    if (namesStandardOutput(path)) {
+        openStandardOutput();
         return;
     }
     struct stat info;
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
+        target_ = path;  // the kernel follows the links, /proc's included
+        openInPlace();
+        return;
+    }
+    if (target_.empty()) {
+        return;
+    }
     if (::stat(target_.c_str(), &info) != 0) {
         if (errno == ENOENT) {
             openStaged();
@@ -96,6 +111,18 @@ void OutputFile::openInPlace() {
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
         ::close(fd);
+        return;
+    }
+    file_ = ::fdopen(fd, "wb");
+    if (!file_) {
+        ::close(fd);
+    }
+}
+
+void OutputFile::openStandardOutput() {
+    // A copy of the descriptor: closing the image's stream leaves standard output open.
+    const int fd = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+    if (fd < 0) {
         return;
     }
     file_ = ::fdopen(fd, "wb");

@@ -12,7 +12,10 @@
 //   that is renamed into place only once complete, so the target is either left as it was or
 //   replaced by the whole new file; a replaced file keeps its permission bits (and, when running
 //   as root, its owner and group);
-// - an existing device, FIFO or socket is written in place: it is never replaced by a file;
+// - an existing device, FIFO or socket is written in place: it is never replaced by a file; the
+//   name is opened as given, so that the kernel follows the links, also those of /proc/self/fd
+//   whose text names no file ("pipe:[...]");
+// - a name of this process's standard output is written through that stream, in place;
 // - a directory is refused.
 class OutputFile {
 public:
@@ -34,8 +37,9 @@ public:
 private:
     void openStaged();
     void openInPlace();
+    void openStandardOutput();
 
-    std::string target_;  // the final target, links resolved
+    std::string target_;  // the final target, links resolved (as given when written in place)
     std::string temp_;    // the staged temporary; empty when writing in place
     std::FILE* file_ = nullptr;
     bool committed_ = false;
@@ -48,3 +52,10 @@ private:
 // Follows symbolic links until a name that is not one (possibly a name that does not exist).
 // Relative link contents count from the link's own folder. Empty after too many links.
 std::string resolveLinks(const std::string& path);
+
+// The name that writes to standard output (the command line's "-").
+inline constexpr const char* StandardOutputName = "/dev/stdout";
+
+// Whether `path`, followed by the kernel, is the file this process's standard output is open
+// on (whatever kind of file that is).
+bool namesStandardOutput(const std::string& path);

@@ -9,17 +9,21 @@
 # or `/` as an option.
 set -euo pipefail
 
-me=render-bands
+# Named as installed (the package's name for this script), in every message.
+me=ray-render-bands
 ray=${RAY:-ray}
 start=$EPOCHREALTIME
 
 usage() {
-    echo "usage: $(basename -- "$0") [-n BANDS] [-S SSHLOGINFILE] SCENE.ray OUT.png [ray options]"
+    echo "usage: $me [-n BANDS] [-S SSHLOGINFILE] [ray options] SCENE.ray OUT.png"
     cat <<'EOF'
   -n BANDS         number of bands (default: twice this computer's cores; at most one a row)
   -S SSHLOGINFILE  render on the hosts of this GNU parallel login file instead of here
   ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band),
-                   -a/-A antialiasing, -b/-B BSP
+                   -a/-A antialiasing, -b/-B BSP; before the names as for ray (or after them)
+  --               end the options: the next two arguments are the scene and the output
+  -h, --help       print this help and exit
+  --version        print the version and exit
 The program is $RAY (default: ray), the same on every host.
 EOF
 }
@@ -40,23 +44,54 @@ shq() {
     printf "'%s'" "${1//\'/\'\\\'\'}"
 }
 
+# The version is the program's: both come in one package.
+version() {
+    local v
+    v=$("$ray" --version 2>/dev/null) || fail "cannot run '$ray' (set RAY to the program)"
+    echo "$me ${v#ray }"
+}
+
 bands=
 loginfile=
-while getopts ':n:S:h' opt; do
-    case $opt in
-        n) bands=$OPTARG ;;
-        S) loginfile=$OPTARG ;;
-        h) usage; exit 0 ;;
-        :) bad_usage "option -$OPTARG needs a value" ;;
-        *) bad_usage "unknown option -$OPTARG" ;;
+opts=()
+# Before the names: this script's options and ray's render options, read as ray reads them
+# (a value joined to its letter or as the next argument).
+while [ $# -gt 0 ]; do
+    o=$1
+    case $o in
+        --help | -h) usage; exit 0 ;;
+        --version) version; exit 0 ;;
+        --) shift; break ;;
+        -[nSrwt])
+            [ $# -ge 2 ] || bad_usage "option $o needs a value"
+            value=$2
+            shift 2
+            ;;
+        -[nSrwt]?*)
+            value=${o:2}
+            o=${o:0:2}
+            shift
+            ;;
+        -[aAbB]) opts+=("$o"); shift; continue ;;
+        -[yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
+        -?*) bad_usage "unknown option $o" ;;
+        *) break ;;
+    esac
+    case $o in
+        -n) bands=$value ;;
+        -S) loginfile=$value ;;
+        *)
+            # A number never begins with "-" for ray: that would be the next option.
+            [[ $value != -* ]] || bad_usage "option $o needs a value"
+            opts+=("$o" "$value")
+            ;;
     esac
 done
-shift $((OPTIND - 1))
 [ $# -ge 2 ] || bad_usage "a scene and an output name are needed"
 scene=$1
 out=$2
 shift 2
-opts=("$@")
+after=("$@")
 
 if [ -n "$bands" ]; then
     [[ $bands =~ ^[1-9][0-9]{0,8}$ ]] ||
@@ -65,10 +100,10 @@ else
     bands=$(($(nproc) * 2))
 fi
 
-# Only options after OUT.png: a stray name would end ray's options and be read as the scene,
-# and the band options belong to this script.
-for ((i = 0; i < ${#opts[@]}; i++)); do
-    o=${opts[i]}
+# The older form, options after OUT.png: only ray's options (a stray name would end ray's
+# options and be read as the scene, and the band options belong to this script).
+for ((i = 0; i < ${#after[@]}; i++)); do
+    o=${after[i]}
     case $o in
         [-/][rwt]) i=$((i + 1)) ;;
         [-/][yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
@@ -76,6 +111,7 @@ for ((i = 0; i < ${#opts[@]}; i++)); do
         *) bad_usage "unexpected argument '$o' (only ray options may follow OUT.png)" ;;
     esac
 done
+opts+=("${after[@]}")
 
 [ -f "$scene" ] || fail "no scene file '$scene'"
 command -v parallel >/dev/null || fail "GNU parallel is needed (Debian package parallel)"

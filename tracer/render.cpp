@@ -1,5 +1,7 @@
 #include "tracer/render.h"
 
+#include <algorithm>
+
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_ui.h"
 
@@ -11,12 +13,16 @@ Render::Render(TraceUI& frontEnd, ThreadPool::ThreadFunction worker, int threads
     ui.nextRow = ui.rayTracer->bandFirstRow();
     ui.rayTracer->beginRender();
     ui.rendering = true;
-    for (int t = 0; t < threads; ++t) {
+    const int workers =
+        workerCount(threads, ui.rayTracer->bandEndRow() - ui.rayTracer->bandFirstRow());
+    for (int t = 0; t < workers; ++t) {
         pool.addThread(worker, &ui);
     }
 }
 
 Render::~Render() { wait(); }
+
+int Render::workerCount(int threads, int rows) { return std::min(threads, std::max(rows, 0)); }
 
 bool Render::wait(std::optional<int> limitMilliseconds) {
     if (!pool.waitAll(limitMilliseconds)) {

@@ -3,8 +3,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -15,6 +19,7 @@
 
 #include "image/image_io.h"
 #include "image/output_check.h"
+#include "image/output_file.h"
 #include "scene/scene.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
@@ -34,6 +39,30 @@
 namespace {
 
 constexpr const char* OptionString = "r:w:t:bBaAhy:im:";
+
+// The file written for an output name given on the command line: "-" is standard output.
+const char* writtenName(const char* name) {
+    return std::strcmp(name, "-") == 0 ? StandardOutputName : name;
+}
+
+bool streamsToStandardOutput(const char* name) {
+    const char* written = writtenName(name);
+    return written == std::string_view(StandardOutputName) || namesStandardOutput(written);
+}
+
+// Every image the command line writes is a PNG, whatever the name says: a name that promises
+// a JPEG gets a warning.
+void warnIfNamedJpeg(const char* what, const char* name) {
+    std::string extension = std::filesystem::path(name).extension().string();
+    for (char& c : extension) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    if (extension == ".jpg" || extension == ".jpeg") {
+        std::cerr << "Warning: the " << what << " '" << name
+                  << "' is written as PNG, not JPEG: the command line writes PNG images only."
+                  << std::endl;
+    }
+}
 
 }  // namespace
 
@@ -113,6 +142,24 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
                   << (mergeOutput ? 'm' : 'i') << "." << std::endl;
         std::exit(1);
     }
+    // The names: every argument from k on with -m, else one (-i) or two. Options placed after
+    // them would otherwise be lost or taken for names.
+    const int names = mergeOutput ? argc - k : std::min(argc - k, sizeOnly ? 1 : 2);
+    for (int i = k; i < argc; ++i) {
+        if (!scanner.endedAtDoubleDash() && scanner.isOptionWord(argv[i])) {
+            std::cerr << "Option '" << argv[i]
+                      << "' after the file names: options come before the names (a name that "
+                         "begins with '-' goes after '--')."
+                      << std::endl;
+            std::exit(1);
+        }
+        if (i >= k + names) {
+            std::cerr << "Unexpected argument '" << argv[i] << "' after the "
+                      << (sizeOnly ? "scene" : "output") << " name: options come before the "
+                      << "names." << std::endl;
+            std::exit(1);
+        }
+    }
     if (mergeOutput) {
         bandImages.assign(argv + k, argv + argc);
         return;
@@ -140,11 +187,18 @@ void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& 
         if (!costMapPath) {
             // A separate value; one that looks like an option is the user's next option.
             const char* next = scanner.takeValue();
-            costMapPath = next && next[0] != '-' ? next : nullptr;
+            costMapPath = next && !scanner.isOptionWord(next) ? next : nullptr;
         }
         if (!costMapPath || *costMapPath == '\0') {
             std::cerr << "Missing value for option '--cost-map'." << std::endl;
             printUsage(std::cerr);
+            std::exit(1);
+        }
+        if (scanner.isOptionWord(costMapPath)) {  // "--cost-map=-a"
+            std::cerr << "The cost map name '" << costMapPath
+                      << "' is an option: options come before the names, and the cost map's "
+                         "name follows --cost-map."
+                      << std::endl;
             std::exit(1);
         }
         return;
@@ -203,6 +257,8 @@ void CommandLineUI::printUsage(std::ostream& out) const {
         << "  -i          print the image size (width height) and exit\n"
         << "  -m <out>    stack the band images that follow into one image <out>\n"
         << "  --          end the options: the next two arguments are the file names\n"
+        << "  -           as the output (or -m, --cost-map) name: write the PNG to standard\n"
+        << "              output; the time then goes to standard error\n"
         << "  --help      print this help on standard output and exit\n"
         << "  --stats     print the render's counts and times on standard error\n"
         << "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
@@ -227,7 +283,8 @@ bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes
                   " x " + std::to_string(counted.rows) + " pixels.");
             return false;
         }
-        if (!writeImage(costMapPath, map.pixels.data(), map.width, map.rows, ".png", 95)) {
+        if (!writeImage(writtenName(costMapPath), map.pixels.data(), map.width, map.rows, ".png",
+                        95)) {
             alert(unableToWriteImage(costMapPath));
             return false;
         }
@@ -263,7 +320,7 @@ bool CommandLineUI::checkFileNames() {
         alert(*problem);
         return false;
     }
-    if (namesSameFile(outputPath, inputPath)) {
+    if (namesSameFile(writtenName(outputPath), inputPath)) {
         alert(std::string("The output '") + outputPath + "' is the scene file '" + inputPath +
               "': choose another output name.");
         return false;
@@ -271,22 +328,29 @@ bool CommandLineUI::checkFileNames() {
     if (!outputIsWritable(outputPath)) {
         return false;
     }
+    timeToStandardError = streamsToStandardOutput(outputPath);
     if (!costMapPath) {
         return true;
     }
     for (const char* other : {inputPath, outputPath}) {
-        if (namesOneTarget(costMapPath, other)) {
+        const bool bothStreamed = other == outputPath && timeToStandardError &&
+                                  streamsToStandardOutput(costMapPath);
+        if (bothStreamed || namesOneTarget(writtenName(costMapPath), writtenName(other))) {
             alert(std::string("The cost map '") + costMapPath + "' is the " +
                   (other == inputPath ? "scene file '" : "output '") + other +
                   "': choose another name.");
             return false;
         }
     }
-    return outputIsWritable(costMapPath);
+    if (!outputIsWritable(costMapPath)) {
+        return false;
+    }
+    timeToStandardError = timeToStandardError || streamsToStandardOutput(costMapPath);
+    return true;
 }
 
 bool CommandLineUI::outputIsWritable(const char* path) {
-    const std::string problem = outputProblem(path);
+    const std::string problem = outputProblem(writtenName(path));
     if (problem.empty()) {
         return true;
     }
@@ -296,7 +360,7 @@ bool CommandLineUI::outputIsWritable(const char* path) {
 
 int CommandLineUI::merge() {
     for (const std::string& image : bandImages) {
-        if (namesSameFile(mergeOutput, image)) {
+        if (namesSameFile(writtenName(mergeOutput), image)) {
             alert(std::string("The output '") + mergeOutput + "' is the band image '" + image +
                   "': choose another output name.");
             return 1;
@@ -305,7 +369,8 @@ int CommandLineUI::merge() {
     if (!outputIsWritable(mergeOutput)) {
         return 1;
     }
-    const std::string failure = mergeBands(mergeOutput, bandImages);
+    warnIfNamedJpeg("output", mergeOutput);
+    const std::string failure = mergeBands(writtenName(mergeOutput), bandImages);
     if (!failure.empty()) {
         alert(failure);
         return 1;
@@ -328,11 +393,20 @@ bool CommandLineUI::sizeBuffer() {
 }
 
 int CommandLineUI::run() {
+    // A reader that leaves early makes the write fail with a message, instead of ending the
+    // process by a signal.
+    std::signal(SIGPIPE, SIG_IGN);
     if (mergeOutput) {
         return merge();
     }
     if (!sizeOnly && !checkFileNames()) {
         return 1;
+    }
+    if (!sizeOnly) {
+        warnIfNamedJpeg("output", outputPath);
+        if (costMapPath) {
+            warnIfNamedJpeg("cost map", costMapPath);
+        }
     }
     if (const auto problem = depthProblem(depth)) {
         alert(*problem);
@@ -414,7 +488,7 @@ int CommandLineUI::run() {
             {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp, cutoff)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
-    if (pixels && !writeImage(outputPath, pixels, width, height, ".png", 95, notes)) {
+    if (pixels && !writeImage(writtenName(outputPath), pixels, width, height, ".png", 95, notes)) {
         alert(unableToWriteImage(outputPath));
         return 1;
     }
@@ -428,6 +502,8 @@ int CommandLineUI::run() {
     }
     const auto milliseconds =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - start).count();
-    std::cout << "total time = " << milliseconds / 1000.0 << " seconds" << std::endl;
+    // Not mixed into a picture streamed on standard output.
+    (timeToStandardError ? std::cerr : std::cout)
+        << "total time = " << milliseconds / 1000.0 << " seconds" << std::endl;
     return 0;
 }

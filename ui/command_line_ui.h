@@ -16,7 +16,8 @@
 class Render;
 
 // The batch front end: options and two file names from the command line, one render on
-// worker threads, a PNG file, the render time on standard output, messages on standard error
+// worker threads, a PNG file (or stream, for "-"), the render time on standard output (standard
+// error when the picture went there), messages on standard error
 // (and, when standard error is a terminal, a progress line while the render runs). Besides
 // whole pictures it renders bands of rows (-y), stacks bands again (-m) and tells the picture's
 // size (-i), so that one picture can be rendered as independent jobs.
@@ -31,9 +32,12 @@ public:
     std::vector<std::string> bandImages;  // with -m
     bool statsWanted = false;             // --stats: print the render's statistics
     const char* costMapPath = nullptr;    // --cost-map: write each pixel's work as a picture
+    // An image goes to standard output ("-", or a name of it): the time goes to standard error.
+    bool timeToStandardError = false;
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
-    // without its value, a malformed or empty band, or missing file names.
+    // without its value, a malformed or empty band, missing file names, or anything after the
+    // names (options come before them).
     CommandLineUI(int argc, char** argv);
 
     int run() override;

@@ -59,7 +59,7 @@ bool OptionScanner::isSlashOption(const char* arg) const {
 
 bool OptionScanner::isSeparateValue(char letter, const char* arg) const {
     if (arg[0] == '-') {
-        return false;
+        return letter == 'm' && arg[1] == '\0';  // -m's output may be standard output
     }
     // A file name (the -m output) may be a full path; a number never begins with "/".
     return arg[0] != '/' || (letter == 'm' && !isSlashOption(arg));
@@ -67,6 +67,10 @@ bool OptionScanner::isSeparateValue(char letter, const char* arg) const {
 
 bool OptionScanner::startsOption(const char* arg) const {
     return arg[0] == '-' || isSlashOption(arg);
+}
+
+bool OptionScanner::isOptionWord(const char* arg) const {
+    return startsOption(arg) && std::strcmp(arg, "-") != 0;
 }
 
 const char* OptionScanner::takeValue() {
@@ -88,6 +92,7 @@ ScannedOption OptionScanner::next() {
     if (arg[1] == '-') {
         if (arg[2] == '\0') {
             firstName_ = index_;  // "--": the names follow, whatever they begin with
+            endedAtDoubleDash_ = true;
             return option;
         }
         option.kind = ScannedOption::Kind::Long;

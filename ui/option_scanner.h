@@ -20,7 +20,8 @@ struct ScannedOption {
 //
 // "-" starts an option: its second character is the letter, and a letter followed by ':' in the
 // option string takes a value, either the rest of the argument ("-w100") or the next argument
-// ("-w 100") unless that begins with "-" or "/" (where -m's file name may be a full path).
+// ("-w 100") unless that begins with "-" or "/" (where -m's file name may be a full path, or
+// "-" for standard output).
 // Characters after a letter without value are ignored. "--" ends the options, and "--name" is
 // a long option ("--name=value" with its value).
 //
@@ -39,6 +40,12 @@ public:
     // Once scanning has ended: the index of the first name (past "--" when it ended there), or
     // argc when none is left.
     int firstName() const { return firstName_; }
+    // Once scanning has ended: whether it ended at "--", so that the names may look like options.
+    bool endedAtDoubleDash() const { return endedAtDoubleDash_; }
+
+    // Whether `arg` reads as an option where options are scanned: "-" and more, or a "/" option
+    // form. "-" alone is a name (standard output).
+    bool isOptionWord(const char* arg) const;
 
 private:
     bool isSlashOption(const char* arg) const;
@@ -54,4 +61,5 @@ private:
     const char* optionString_;
     int index_ = 1;
     int firstName_ = 1;
+    bool endedAtDoubleDash_ = false;
 };

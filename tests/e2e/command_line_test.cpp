@@ -35,6 +35,8 @@ std::string usage(int depth = 0, int width = 150) {
            "  -i          print the image size (width height) and exit\n"
            "  -m <out>    stack the band images that follow into one image <out>\n"
            "  --          end the options: the next two arguments are the file names\n"
+           "  -           as the output (or -m, --cost-map) name: write the PNG to standard\n"
+           "              output; the time then goes to standard error\n"
            "  --help      print this help on standard output and exit\n"
            "  --stats     print the render's counts and times on standard error\n"
            "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
@@ -46,6 +48,12 @@ std::string usage(int depth = 0, int width = 150) {
 std::string readText(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+std::string afterNames(const std::string& option) {
+    return "Option '" + option +
+           "' after the file names: options come before the names (a name that begins with '-' "
+           "goes after '--').\n";
 }
 
 ProgramResult ray(const TempDir& dir, const std::vector<std::string>& args) {
@@ -72,7 +80,25 @@ TEST(CommandLine, OptionErrorsAndUsage) {
         {{"-a"}, "no input and/or output name.\n"},
         {{"-w", "64"}, "no input and/or output name.\n"},
         {{"-r", "-b", "in.ray", "out.png"}, "Missing value for option '-r'.\n" + usage()},
-        {{"in.ray", "out.png", "-w"}, ""},  // options after the names are not scanned
+        // Options come before the names: one after them, or a name that is an option word,
+        // would otherwise be lost or written to, and a name too many is refused.
+        {{"-w", "50", "in.ray", "out.png", "-r", "5", "-a"}, afterNames("-r")},
+        {{"in.ray", "out.png", "-w"}, afterNames("-w")},
+        {{"in.ray", "--cost-map", "c.png"}, afterNames("--cost-map")},
+        {{"in.ray", "-a", "out.png"}, afterNames("-a")},
+        {{"in.ray", "/a"}, afterNames("/a")},
+        {{"-m", "merged.png", "band.png", "--stats"}, afterNames("--stats")},
+        {{"in.ray", "a.png", "b.png"},
+         "Unexpected argument 'b.png' after the output name: options come before the names.\n"},
+        {{"--", "in.ray", "a.png", "-a"},
+         "Unexpected argument '-a' after the output name: options come before the names.\n"},
+        {{"-i", "in.ray", "out.png"},
+         "Unexpected argument 'out.png' after the scene name: options come before the names.\n"},
+        {{"--cost-map=-a", "in.ray", "out.png"},
+         "The cost map name '-a' is an option: options come before the names, and the cost "
+         "map's name follows --cost-map.\n"},
+        {{"--cost-map", "--stats", "in.ray", "out.png"},
+         "Missing value for option '--cost-map'.\n" + usage()},
     };
     for (const Case& c : cases) {
         std::string joined;
@@ -89,21 +115,48 @@ TEST(CommandLine, OptionErrorsAndUsage) {
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.path() / "-w"));
+    // Nothing was written.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
+// A name that promises a JPEG still gets PNG data, with a warning.
 TEST(CommandLine, RenderReportsTimeAndWritesPngWhateverTheName) {
-    TempDir dir;
-    dir.write("in.ray", Scene);
-    const ProgramResult r = ray(dir, {"-w", "8", "/a", "in.ray", "out.jpg"});
-    ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.out.rfind("total time = ", 0), 0u) << r.out;
-    EXPECT_EQ(r.out.substr(r.out.size() - 9), " seconds\n");
-    std::ifstream file(dir.path() / "out.jpg", std::ios::binary);
-    char magic[8] = {};
-    file.read(magic, 8);
-    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    const std::string png = "' is written as PNG, not JPEG: the command line writes PNG images "
+                            "only.\n";
+    const struct {
+        std::vector<std::string> names;  // output, then a cost map if any
+        std::string err;
+    } cases[] = {
+        {{"out.png"}, ""},
+        {{"out.bmp"}, ""},
+        {{"out.jpg"}, "Warning: the output 'out.jpg" + png},
+        {{"out.JPEG", "cost.Jpg"},
+         "Warning: the output 'out.JPEG" + png + "Warning: the cost map 'cost.Jpg" + png},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.names[0]);
+        TempDir dir;
+        dir.write("in.ray", Scene);
+        std::vector<std::string> args = {"-w", "8", "/a", "in.ray", c.names[0]};
+        if (c.names.size() > 1) {
+            args.insert(args.begin(), {"--cost-map", c.names[1]});
+        }
+        const ProgramResult r = ray(dir, args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        // The cost map's scale follows the warnings.
+        EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(r.err.find("Warning", c.err.size()), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.rfind("total time = ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.substr(r.out.size() - 9), " seconds\n");
+        for (const std::string& name : c.names) {
+            std::ifstream file(dir.path() / name, std::ios::binary);
+            char magic[8] = {};
+            file.read(magic, 8);
+            EXPECT_EQ(std::string(magic + 1, 3), "PNG") << name;
+        }
+    }
 }
 
 TEST(CommandLine, FailuresWriteNothing) {
@@ -190,7 +243,10 @@ TEST(CommandLine, CasesTable) {
         {"full scene path", {"-w", "8", "$DIR/in.ray", "out.png"}, 0, ""},
         {"full paths for both", {"-w", "8", "$DIR/in.ray", "$DIR/full.png"}, 0, "", "total time",
          {"full.png"}},
-        {"path read as -t 0 before", {"-w", "8", "$DIR/in.ray", "out.png", "extra.png"}, 0, ""},
+        {"path read as -t 0 before", {"-w", "8", "$DIR/in.ray", "out.png", "extra.png"}, 1,
+         "Unexpected argument 'extra.png' after the output name: options come before the "
+         "names.\n",
+         "", {}},
         {"-m output as a full path", {"-m", "$DIR/merged.png", "$DIR/missing.png"}, 1,
          "Unable to read band image '$DIR/missing.png'.\n", "", {}},
         // The "/" option forms stay.

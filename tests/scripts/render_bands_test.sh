@@ -66,18 +66,25 @@ options=(-w 40 -a -r 3)
 
 case $case_name in
     local)
-        # scene, output (from $t), bands: uneven bands, more bands than rows, an absolute
-        # output path, textures outside the scene's folder.
+        # scene, output (from $t), bands, where ray's options go: uneven bands, more bands than
+        # rows, an absolute output path, textures outside the scene's folder, the options before
+        # the names as for ray.
         cases=(
-            "scenes/showcase.ray|out/a.png|7"
-            "scenes/showcase.ray|$t/out/b.png|1000"
-            "climb/scenes/showcase.ray|out/c.png|3"
+            "scenes/showcase.ray|out/a.png|7|after"
+            "scenes/showcase.ray|$t/out/b.png|1000|after"
+            "climb/scenes/showcase.ray|out/c.png|3|after"
+            "scenes/showcase.ray|out/d.png|4|before"
         )
         mkdir -p "$t/out"
         for c in "${cases[@]}"; do
-            IFS='|' read -r scene out bands <<<"$c"
-            (cd "$t" && bash "$script" -n "$bands" "$scene" "$out" "${options[@]}" >"$t/stdout") ||
-                fail "render-bands.sh -n $bands $scene failed"
+            IFS='|' read -r scene out bands where <<<"$c"
+            if [ "$where" = before ]; then
+                args=(-n "$bands" "${options[@]}" "$scene" "$out")
+            else
+                args=(-n "$bands" "$scene" "$out" "${options[@]}")
+            fi
+            (cd "$t" && bash "$script" "${args[@]}" >"$t/stdout") ||
+                fail "render-bands.sh ${args[*]} failed"
             grep -q '^total time = ' "$t/stdout" || fail "no total time: $(cat "$t/stdout")"
             same_pixels "$scenes/whole.png" "$t/${out#"$t"/}"
             no_temporaries
@@ -194,8 +201,11 @@ EOF
 
         # expected stderr text | RAY | arguments (from $scenes)
         cases=(
-            "usage:||"
+            "usage: ray-render-bands ||"
             "usage:||showcase.ray"
+            "ray-render-bands: unknown option -q||-q showcase.ray out.png"
+            "ray-render-bands: option -w needs a value||-a -w -r 3 showcase.ray out.png"
+            "'-y0-3' is not a render option||-w 40 -y0-3 showcase.ray out.png"
             "usage:||-n 0 showcase.ray out.png"
             "usage:||-q showcase.ray out.png"
             "usage:||showcase.ray out.png -w 40 stray"
@@ -217,6 +227,13 @@ EOF
             [ ! -e "$scenes/out.png" ] || fail "'$arguments': out.png written"
             no_temporaries
         done
+
+        # --help and --version as ray has them: on standard output, exit status 0.
+        help=$(bash "$script" --help) || fail "--help: exit status $?"
+        [[ $help == "usage: ray-render-bands "* ]] || fail "--help printed: $help"
+        version=$(bash "$script" --version) || fail "--version: exit status $?"
+        [ "$version" = "ray-render-bands $("$RAY" --version | sed 's/^ray //')" ] ||
+            fail "--version printed: $version"
         ;;
 
     *)

@@ -178,7 +178,7 @@ TEST(TracePixel, ThreadedRenderEqualsOneThread) {
     for (bool antialias : {false, true}) {
         SCOPED_TRACE(antialias);
         const auto reference = render(1, antialias);
-        for (int threads : {2, 7}) {
+        for (int threads : {2, 7, 100}) {  // 100: more than the rows
             EXPECT_EQ(render(threads, antialias), reference) << threads << " threads";
         }
     }

@@ -53,6 +53,9 @@ TEST(OptionScanner, SlashStartsAnOptionOnlyInTheTableForms) {
         {{"-w", "/tmp/a.ray", "out"}, "-w | names from 2"},
         {{"-m", "/tmp/out.png", "/tmp/b.png"}, "-m=/tmp/out.png | names from 3"},
         {{"-m", "/a", "b"}, "-m -a | names from 3"},
+        // "-" alone is -m's output on standard output, and an invalid option elsewhere.
+        {{"-m", "-", "b"}, "-m=- | names from 3"},
+        {{"-w", "-", "in"}, "-w -\\0 | names from 3"},
         // "--" ends the options; "--name" is a long option.
         {{"-a", "--", "-odd.ray", "/out"}, "-a | names from 3"},
         {{"--help", "--frobnicate", "in"}, "--help --frobnicate | names from 3"},
@@ -64,5 +67,36 @@ TEST(OptionScanner, SlashStartsAnOptionOnlyInTheTableForms) {
             joined += arg + " ";
         }
         EXPECT_EQ(scan(c.args), c.read) << joined;
+    }
+}
+
+// What counts as an option among the names (where scanning has ended), and whether "--" ended
+// the scan.
+TEST(OptionScanner, OptionWordsAndTheEndMarker) {
+    for (const bool marked : {true, false}) {
+        std::vector<std::string> args = {"ray", "-a", marked ? "--" : "in", "-b"};
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
+        }
+        OptionScanner scanner(static_cast<int>(argv.size()), argv.data(), "r:w:t:bBaAhy:im:");
+        while (scanner.next().kind != ScannedOption::Kind::End) {
+        }
+        EXPECT_EQ(scanner.endedAtDoubleDash(), marked);
+        EXPECT_EQ(scanner.firstName(), marked ? 3 : 2);
+    }
+
+    std::string optionString = "r:w:t:bBaAhy:im:";
+    OptionScanner scanner(0, nullptr, optionString.c_str());
+    const struct {
+        const char* word;
+        bool option;
+    } cases[] = {
+        {"-a", true},     {"--cost-map", true},     {"-r5", true},  {"--", true},
+        {"/a", true},     {"/w100", true},          {"-", false},   {"out.png", false},
+        {"/x", false},    {"/tmp/out.png", false},  {"", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scanner.isOptionWord(c.word), c.option) << c.word;
     }
 }
