@@ -20,7 +20,8 @@ usage() {
   -n BANDS         number of bands (default: twice this computer's cores; at most one a row)
   -S SSHLOGINFILE  render on the hosts of this GNU parallel login file instead of here
   ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band),
-                   -a/-A antialiasing, -b/-B BSP; before the names as for ray (or after them)
+                   -a/-A antialiasing, -b/-B BSP, --cutoff W; before the names as for ray (or
+                   after them)
   --               end the options: the next two arguments are the scene and the output
   -h, --help       print this help and exit
   --version        print the version and exit
@@ -73,6 +74,13 @@ while [ $# -gt 0 ]; do
             shift
             ;;
         -[aAbB]) opts+=("$o"); shift; continue ;;
+        --cutoff=*) opts+=("$o"); shift; continue ;;
+        --cutoff)
+            [ $# -ge 2 ] || bad_usage "option $o needs a value"
+            opts+=("$o=$2")
+            shift 2
+            continue
+            ;;
         -[yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
         -?*) bad_usage "unknown option $o" ;;
         *) break ;;
@@ -105,7 +113,7 @@ fi
 for ((i = 0; i < ${#after[@]}; i++)); do
     o=${after[i]}
     case $o in
-        [-/][rwt]) i=$((i + 1)) ;;
+        [-/][rwt] | --cutoff) i=$((i + 1)) ;;
         [-/][yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
         [-/]*) ;;
         *) bad_usage "unexpected argument '$o' (only ray options may follow OUT.png)" ;;

@@ -89,6 +89,11 @@ case $case_name in
             same_pixels "$scenes/whole.png" "$t/${out#"$t"/}"
             no_temporaries
         done
+        # A cutoff reaches every band.
+        (cd "$scenes" && "$RAY" "${options[@]}" --cutoff 0.05 showcase.ray cut.png >/dev/null)
+        (cd "$t" && bash "$script" -n 5 "${options[@]}" --cutoff 0.05 scenes/showcase.ray \
+            out/e.png >/dev/null) || fail "render-bands.sh with --cutoff failed"
+        same_pixels "$scenes/cut.png" "$t/out/e.png"
         ;;
 
     ssh)
