@@ -17,6 +17,7 @@
 #include "ui/chooser_start.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
+#include "ui/menu_label.h"
 #include "ui/same_file.h"
 #include "ui/save_choice.h"
 #include "ui/trace_gl_window.h"
@@ -43,6 +44,9 @@ Fl_Menu_Item menuItem(const char* text, int shortcut, Fl_Callback* callback, voi
     item.callback_ = callback;
     item.user_data_ = data;
     item.flags = flags;
+    if (shortcut != 0) {
+        item.labeltype_ = menuLabelWithShortcut();
+    }
     return item;
 }
 

@@ -21,6 +21,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Window.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
@@ -320,6 +321,115 @@ TEST_F(GraphicalUITest, ControlWindowHasItsWidgetsInPlace) {
     EXPECT_EQ(ui->imageWindow->w(), 150);
     EXPECT_EQ(ui->imageWindow->h(), 150);
     EXPECT_FALSE(ui->debugWindow->window()->shown());
+}
+
+// Opens a menu of the menu bar with a click on its title and takes a picture of the pull-down
+// once it has been drawn, then closes it with Escape. Titles are laid out as the menu bar
+// draws them: from 6 pixels in, each its label's width plus 16.
+Image pulldownPicture(Fl_Menu_Bar* bar, Fl_Window* control, const char* title) {
+    int x = bar->x() + 6;
+    int center = -1;
+    for (const Fl_Menu_Item* m = bar->menu(); m && m->label(); m = m->next()) {
+        const int width = m->measure(nullptr, bar) + 16;
+        if (std::strcmp(m->label(), title) == 0) {
+            center = x + width / 2;
+        }
+        x += width;
+    }
+    EXPECT_GE(center, 0) << title;
+    struct Look {
+        Fl_Window* control;
+        Image shot;
+        int drawnTicks = 0;
+        static void poll(void* data) {
+            auto* look = static_cast<Look*>(data);
+            for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+                // The pull-down, not the title's own small window over the bar.
+                if (dynamic_cast<Fl_Menu_Window*>(w) && w->y() > look->control->y() + 10 &&
+                    isViewable(w) && ++look->drawnTicks > 5) {
+                    look->shot = captureWindow(w);
+                    runCommand("xdotool key Escape");
+                    return;
+                }
+            }
+            Fl::repeat_timeout(0.02, poll, data);
+        }
+    } look{control, {}};
+    Fl::add_timeout(0.02, Look::poll, &look);
+    runCommand("xdotool mousemove --sync --window " + xWindowId(control) + " " +
+               std::to_string(center) + " " + std::to_string(bar->y() + bar->h() / 2) +
+               " click 1");
+    EXPECT_TRUE(waitFor([&] { return look.shot.width > 0 && Fl::grab() == nullptr; }, 10))
+        << title;
+    Fl::remove_timeout(Look::poll, &look);
+    return std::move(look.shot);
+}
+
+// The widest run of columns without ink inside each line of text of a menu picture, top line
+// first. Ink is any dark pixel away from the 4-pixel frame; rows of ink at most 2 blank rows
+// apart belong to one line (an underlined letter's underline stays with its line).
+std::vector<int> widestGapPerLine(const Image& shot) {
+    const auto ink = [&](int x, int y) {
+        const unsigned char* rgb = pixelAt(shot, x, shot.height - 1 - y);
+        return std::max({rgb[0], rgb[1], rgb[2]}) < 96;
+    };
+    std::vector<std::pair<int, int>> lines;  // first and last row
+    for (int y = 4; y < shot.height - 4; ++y) {
+        bool any = false;
+        for (int x = 4; x < shot.width - 4 && !any; ++x) {
+            any = ink(x, y);
+        }
+        if (!any) {
+            continue;
+        }
+        if (!lines.empty() && y - lines.back().second <= 3) {
+            lines.back().second = y;
+        } else {
+            lines.push_back({y, y});
+        }
+    }
+    std::vector<int> gaps;
+    for (const auto& [top, bottom] : lines) {
+        int widest = 0, run = 0;
+        bool started = false;
+        for (int x = 4; x < shot.width - 4; ++x) {
+            bool column = false;
+            for (int y = top; y <= bottom && !column; ++y) {
+                column = ink(x, y);
+            }
+            if (column) {
+                if (started) {
+                    widest = std::max(widest, run);
+                }
+                started = true;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        gaps.push_back(widest);
+    }
+    return gaps;
+}
+
+// Every menu item has a shortcut, drawn at the right of the pull-down: a clear space (at least
+// one font size) separates each label from it, check-box items included.
+TEST_F(GraphicalUITest, MenuLabelsStandClearOfTheirShortcuts) {
+    struct Menu {
+        const char* title;
+        size_t items;
+    } menus[] = {{"&File", 5}, {"&Help", 1}, {"&View", 1}};
+    for (const Menu& menu : menus) {
+        SCOPED_TRACE(menu.title);
+        const Image shot = pulldownPicture(ui->menuBar, ui->mainWindow.get(), menu.title);
+        writeImage(outputPath(std::string("menu_") + (menu.title + 1) + ".png"), shot.pixels.get(),
+                   shot.width, shot.height, ".png", 95);
+        const std::vector<int> gaps = widestGapPerLine(shot);
+        ASSERT_EQ(gaps.size(), menu.items);
+        for (size_t line = 0; line < gaps.size(); ++line) {
+            EXPECT_GE(gaps[line], FL_NORMAL_SIZE) << "line " << line;
+        }
+    }
 }
 
 // Renders through the window with its controls and compares the screenshot of the image
