@@ -288,7 +288,7 @@ void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
             return;
         }
     }
-    const SaveChoice choice = saveChoiceFor(filterIndex);
+    const SaveChoice choice = saveChoiceFor(filterIndex, path);
     int quality = DefaultJpegQuality;
     if (choice.askQuality) {
         Dialog2 dialog;

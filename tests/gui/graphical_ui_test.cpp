@@ -776,58 +776,67 @@ TEST_F(GraphicalUITest, SaveWritesTheFormatOfTheChosenFilter) {
     EXPECT_EQ(firstQuantisationValue(allBytes), 2);  // quality 95
 }
 
-// The quality dialog, driven through the X server: the quality typed in reaches the file.
+// The quality dialog, driven through the X server: the quality typed in reaches the file. A
+// name ending in .jpg or .jpeg saved with the PNG filter is saved the same way: the name was
+// meant, the filter merely left at its first entry.
 TEST_F(GraphicalUITest, JpegFilterAsksForTheQuality) {
     load("gui_scene.ray");
     set(ui->sizeSlider, 120);
     render();
 
-    const std::string jpeg = outputPath("quality_50.jpg");
-    std::filesystem::remove(jpeg);
-    std::string dialogTitle;
-    int dialogWidth = 0, dialogHeight = 0;
-    struct Driver {
-        std::function<void()> act;
-        static void poll(void* data) {
-            Fl_Window* dialog = Fl::modal();
-            if (dialog && dialog->shown() && isViewable(dialog)) {
-                static_cast<Driver*>(data)->act();
-                return;
+    struct Case {
+        const char* name;
+        int filter;
+    } cases[] = {{"quality_50.jpg", 1}, {"png_filter_50.JPEG", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = outputPath(c.name);
+        std::filesystem::remove(jpeg);
+        std::string dialogTitle;
+        int dialogWidth = 0, dialogHeight = 0;
+        struct Driver {
+            std::function<void()> act;
+            static void poll(void* data) {
+                Fl_Window* dialog = Fl::modal();
+                if (dialog && dialog->shown() && isViewable(dialog)) {
+                    static_cast<Driver*>(data)->act();
+                    return;
+                }
+                Fl::repeat_timeout(0.02, poll, data);
             }
-            Fl::repeat_timeout(0.02, poll, data);
+        } driver{[&] {
+            Fl_Window* dialog = Fl::modal();
+            dialogTitle = dialog->label();
+            serverSize(dialog, dialogWidth, dialogHeight);
+            const std::string id = xWindowId(dialog);
+            // Select the field's "95", type 50, press Ok.
+            runCommand("xdotool mousemove --sync --window " + id + " 100 40 click --repeat 2 1 " +
+                       "type --window " + id + " 50");
+            runCommand("xdotool mousemove --sync --window " + id + " 100 70 click 1");
+        }};
+        Fl::add_timeout(0.02, Driver::poll, &driver);
+        ui->saveImageFile(jpeg, c.filter);
+        Fl::remove_timeout(Driver::poll, &driver);
+
+        EXPECT_EQ(dialogTitle, "Enter JPEG quality setting");
+        EXPECT_EQ(dialogWidth, 200);
+        EXPECT_EQ(dialogHeight, 100);
+        const std::string bytes = fileBytes(jpeg);
+        EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+        EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
+
+        // Read back: the same picture, up to the losses of JPEG.
+        const Image pixels = buffer();
+        std::optional<Image> back = readImage(jpeg);
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->width, pixels.width);
+        ASSERT_EQ(back->height, pixels.height);
+        double difference = 0;
+        for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
+            difference += std::abs(back->pixels[i] - pixels.pixels[i]);
         }
-    } driver{[&] {
-        Fl_Window* dialog = Fl::modal();
-        dialogTitle = dialog->label();
-        serverSize(dialog, dialogWidth, dialogHeight);
-        const std::string id = xWindowId(dialog);
-        // Select the field's "95", type 50, press Ok.
-        runCommand("xdotool mousemove --sync --window " + id + " 100 40 click --repeat 2 1 " +
-                   "type --window " + id + " 50");
-        runCommand("xdotool mousemove --sync --window " + id + " 100 70 click 1");
-    }};
-    Fl::add_timeout(0.02, Driver::poll, &driver);
-    ui->saveImageFile(jpeg, 1);
-    Fl::remove_timeout(Driver::poll, &driver);
-
-    EXPECT_EQ(dialogTitle, "Enter JPEG quality setting");
-    EXPECT_EQ(dialogWidth, 200);
-    EXPECT_EQ(dialogHeight, 100);
-    const std::string bytes = fileBytes(jpeg);
-    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
-    EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
-
-    // Read back: the same picture, up to the losses of JPEG.
-    const Image pixels = buffer();
-    std::optional<Image> back = readImage(jpeg);
-    ASSERT_TRUE(back.has_value());
-    ASSERT_EQ(back->width, pixels.width);
-    ASSERT_EQ(back->height, pixels.height);
-    double difference = 0;
-    for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
-        difference += std::abs(back->pixels[i] - pixels.pixels[i]);
+        EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
     }
-    EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
 }
 
 TEST_F(GraphicalUITest, ClosingTheQualityWindowCancelsTheSave) {
