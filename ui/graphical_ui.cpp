@@ -1,5 +1,7 @@
 #include "ui/graphical_ui.h"
 
+#include <utility>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -14,6 +16,7 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
+#include "ui/alert_text.h"
 #include "ui/chooser_start.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
@@ -148,7 +151,11 @@ int GraphicalUI::run() {
     return Fl::run();
 }
 
-void GraphicalUI::alert(const std::string& message) { fl_alert("%s", message.c_str()); }
+// An alert during a load is about that load's file: it names the file.
+void GraphicalUI::alert(const std::string& message) {
+    const std::string text = loadingPath.empty() ? message : sceneLoadAlert(loadingPath, message);
+    fl_alert("%s", literalLabel(text).c_str());
+}
 
 void GraphicalUI::warn(const std::string& message) { warningWindow->add(message); }
 
@@ -194,7 +201,9 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
     stopAndWait();          // no worker may use the scene about to be replaced
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
     warningWindow->clear();
+    const std::string outerLoad = std::exchange(loadingPath, path);  // loads may nest in alerts
     const bool loaded = rayTracer->loadScene(path);
+    loadingPath = outerLoad;
     if (loaded || !rayTracer->hasScene()) {
         loadedScene = loaded ? path : "";  // a file that cannot be opened keeps the old scene
     }

@@ -36,7 +36,8 @@ public:
     // Asks for a double-buffered visual, shows the control window and runs the event loop
     // until no window is shown.
     int run() override;
-    // A modal alert box with the message.
+    // A modal alert box with the message, shown literally in a fixed-width font; during a
+    // load, after a line naming the scene file.
     void alert(const std::string& message) override;
     // Lists the message in the warning note (not modal), shown once for each load that warns.
     void warn(const std::string& message) override;
@@ -113,6 +114,7 @@ private:
     // last read, which Watch Scene File compares with.
     FileWatch sceneFile;
     std::string loadedScene;         // the file of the scene the tracer holds; empty without one
+    std::string loadingPath;         // the scene file being loaded; empty outside loads
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)

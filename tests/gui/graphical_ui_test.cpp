@@ -902,9 +902,13 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
     EXPECT_TRUE(tracer->hasScene());
 
-    // A syntax error: reported, no scene left, and Render does nothing.
+    // A syntax error: reported with the file's name, no scene left, and Render does nothing.
     ui->loadSceneFile(dataPath("syntax_error.ray"));
     ASSERT_EQ(closer.closed.size(), 2u);
+    EXPECT_NE(closer.closed[1].find("The scene file '" + dataPath("syntax_error.ray") +
+                                    "' could not be loaded:\n\n# "),
+              std::string::npos)
+        << closer.closed[1];
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
     EXPECT_FALSE(tracer->hasScene());
     ui->imageWindow->hide();
@@ -1165,12 +1169,13 @@ std::vector<InkLine> inkLines(const AlertLook& look) {
 }
 
 // A syntax error quotes the source line and puts a caret under the offending token, counting
-// characters: the alert shows it in a fixed-width font, so that the caret stands under the token
-// on screen. Here the token W follows a run of wide letters, which in a proportional font would
-// push it far to the right of the caret.
-TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
+// characters: the alert names the file and shows the text literally in a fixed-width font, so
+// that the caret stands under the token on screen. Here the token W follows an "@" (which a
+// label would take for a symbol, dropping the rest of the line) and a run of wide letters
+// (which in a proportional font would push W far to the right of the caret).
+TEST_F(GraphicalUITest, AlertNamesTheFileAndItsCaretPointsAtTheToken) {
     TempDir dir;
-    const std::string source = "sphere { name = \"" + std::string(20, 'M') + "\"; W";
+    const std::string source = "sphere { name = \"@" + std::string(20, 'M') + "\"; W";
     const std::string scene =
         dir.write("wide.ray", "QOV-raytracer 1.1\n" + source + "\n}\n").string();
     AlertLook look;
@@ -1178,22 +1183,31 @@ TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
     ASSERT_TRUE(look.seen);
     EXPECT_EQ(look.font, FL_COURIER);
 
-    // The text as the tracer wrote it: "# " and the line, an empty line, the caret under W.
+    // The text as the tracer wrote it, after a line naming the file: "# " and the line, an
+    // empty line, the caret under W. The label doubles "@" to draw it as itself.
     const std::string quotedLine = "# " + source;
     const std::string caretLine = std::string(quotedLine.size() - 1, ' ') + "^";
-    EXPECT_NE(look.text.find(quotedLine + "\n\n" + caretLine + "\n"), std::string::npos)
+    std::string labelLine = quotedLine;
+    labelLine.insert(labelLine.find('@'), "@");
+    EXPECT_EQ(look.text.rfind("The scene file '" + scene + "' could not be loaded:\n\n" +
+                                  labelLine + "\n\n" + caretLine + "\n",
+                              0),
+              0u)
         << look.text;
 
-    // On screen: every character takes the same advance, so W, the line's last character,
-    // covers its last advance; the caret's middle lies there.
+    // On screen: every character takes the same advance, so W, the quoted line's last
+    // character, covers its last advance; the caret's middle lies there. Lines of ink: the
+    // file's, the quoted line, the caret, the reason.
     const std::vector<InkLine> lines = inkLines(look);
-    ASSERT_GE(lines.size(), 2u);
-    const InkLine& line = lines[0];
-    const InkLine& caret = lines[1];
+    ASSERT_GE(lines.size(), 3u);
+    const InkLine& line = lines[1];
+    const InkLine& caret = lines[2];
     const double advance = double(line.right + 1 - line.left) / quotedLine.size();
     const double caretMiddle = (caret.left + caret.right) / 2.0;
     EXPECT_GT(caretMiddle, line.right + 1 - advance) << "advance " << advance;
     EXPECT_LT(caretMiddle, line.right + 1);
+    // The quoted line is drawn whole: as wide as the caret line's characters.
+    EXPECT_NEAR(advance, (caret.right + 1 - line.left) / double(caretLine.size()), 0.5);
     writeImage(outputPath("syntax_error_alert.png"), look.shot.pixels.get(), look.shot.width,
                look.shot.height, ".png", 95);
 }
