@@ -18,6 +18,7 @@
 #include "tracer/render_workers.h"
 #include "ui/alert_text.h"
 #include "ui/chooser_start.h"
+#include "ui/image_notes.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
 #include "ui/menu_label.h"
@@ -130,6 +131,8 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     // would never reach Reload Scene and Save Image.
     renderButton->shortcut('r');
     stopButton->shortcut('s');
+    // The cost map's scale and the last probe's lines, between the sliders and the buttons.
+    imageNotes = std::make_unique<ImageNotes>(10, 106, 330, 118);
     mainWindow->end();
 
     // The image window, shown by the first render, and the hidden debugging window.
@@ -139,6 +142,7 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     debugWindow->window()->user_data(this);
     imageWindow->setDebuggingWindow(debugWindow.get());
     imageWindow->setStatistics(&renderStatistics);
+    imageWindow->setNotes(imageNotes.get());
     imageStale = &debugWindow->imageStale;
     warningWindow = std::make_unique<WarningWindow>();
 }
@@ -158,6 +162,11 @@ void GraphicalUI::alert(const std::string& message) {
 }
 
 void GraphicalUI::warn(const std::string& message) { warningWindow->add(message); }
+
+void GraphicalUI::probeLine(const char* text) const {
+    TraceUI::probeLine(text);
+    imageWindow->addProbeLine(text);
+}
 
 void GraphicalUI::setRayTracer(RayTracer* tracer) {
     TraceUI::setRayTracer(tracer);
@@ -402,7 +411,6 @@ void GraphicalUI::render() {
     imageWindow->resizeWindow(renderWidth, renderHeight);
     imageWindow->show();
     rayTracer->resizeBuffer(renderWidth, renderHeight);
-    const std::string title = imageWindow->label() ? imageWindow->label() : "";
     imageWindow->redraw();
     Fl::check();
     Fl::flush();
@@ -416,8 +424,7 @@ void GraphicalUI::render() {
         // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
         // have all ended); other callbacks run from refreshWhileRendering.
         while (!run.wait(RenderTickMilliseconds)) {
-            const int percent = renderProgressPercent(nextRow, renderHeight);
-            imageWindow->copy_label(progressTitle(percent, title).c_str());
+            imageWindow->setProgress(renderProgressPercent(nextRow, renderHeight));
             refreshWhileRendering();
         }
         activeRender = nullptr;
@@ -425,8 +432,8 @@ void GraphicalUI::render() {
     renderDone = true;
     stopRequested = false;
 
+    imageWindow->setProgress(std::nullopt);  // the title without the progress
     imageWindow->redraw();
-    imageWindow->copy_label(title.c_str());
     renderBusy = false;
 }
 

@@ -17,6 +17,7 @@ class Fl_Native_File_Chooser;
 class Fl_Value_Slider;
 class Fl_Widget;
 class Fl_Window;
+class ImageNotes;
 class Render;
 class TraceGLWindow;
 class WarningWindow;
@@ -43,6 +44,9 @@ public:
     void warn(const std::string& message) override;
     // Also hands the tracer to the image window and the debugging window.
     void setRayTracer(RayTracer* tracer) override;
+    // Prints the probe's shading line to standard output, as everywhere, and keeps it for the
+    // image notes.
+    void probeLine(const char* text) const override;
 
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
     // for saving, the filter index) has been chosen. Loading makes the path the current scene
@@ -58,7 +62,9 @@ public:
 
     bool isRendering() const { return !renderDone; }
 
-    // Widgets; the control window owns the ones inside it.
+    // Widgets; the control window owns the ones inside it. The notes' buffer outlives the
+    // control window, which holds their display.
+    std::unique_ptr<ImageNotes> imageNotes;
     std::unique_ptr<Fl_Window> mainWindow;
     Fl_Menu_Bar* menuBar;
     Fl_Value_Slider* depthSlider;

@@ -33,6 +33,7 @@
 #include "support/run_program.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
+#include "ui/image_notes.h"
 #include "ui/trace_gl_window.h"
 #include "ui/warning_window.h"
 
@@ -668,7 +669,9 @@ TEST_F(GraphicalUITest, ProbeRetracesThePixelUnderThePointer) {
 }
 
 // View > Show Cost Map (Alt+C) switches the image window between the picture and the batch
-// renderer's cost map of the same settings; the probe also prints the pixel's counts.
+// renderer's cost map of the same settings, titled "Cost Map", with the scale the batch renderer
+// prints shown in the control window's notes. The probe also prints the pixel's counts; the
+// notes show the last probe's lines as printed.
 TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     const Fl_Menu_Item* item = ui->menuBar->find_item("&View/Show &Cost Map");
     ASSERT_NE(item, nullptr);
@@ -681,10 +684,15 @@ TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     set(ui->depthSlider, 2);
     render();
     waitForXWindowSize(ui->imageWindow.get(), 120, 80);
-    const Image picture = batchRender("gui_scene.ray", "-w 120 -r 2 --cost-map costmap_batch.png",
-                                      "costmap_picture.png");
+    const Image picture =
+        batchRender("gui_scene.ray", "-w 120 -r 2 --cost-map costmap_batch.png 2> costmap.txt",
+                    "costmap_picture.png");
     const std::optional<Image> map = readImage(outputPath("costmap_batch.png"));
     ASSERT_TRUE(map.has_value());
+    const std::string printed = fileBytes(outputPath("costmap.txt"));
+    const size_t scaleAt = printed.find("Cost map: ");
+    ASSERT_NE(scaleAt, std::string::npos) << printed;
+    const std::string scale = printed.substr(scaleAt, printed.find('\n', scaleAt) + 1 - scaleAt);
     const auto toggle = [] {
         return runCommand("xdotool mousemove --window " + xWindowId(ui->mainWindow.get()) +
                           " 175 150 key alt+c");
@@ -695,13 +703,41 @@ TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     ASSERT_EQ(toggle(), 0);
     ASSERT_TRUE(waitFor([&] { return item->value() != 0; }, 10));
     EXPECT_TRUE(shows(*map, "costmap_shown.png"));
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    EXPECT_EQ(ui->imageNotes->text(), scale);
     ASSERT_EQ(toggle(), 0);
     ASSERT_TRUE(waitFor([&] { return item->value() == 0; }, 10));
     EXPECT_TRUE(shows(picture, "costmap_hidden.png"));
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_EQ(ui->imageNotes->text(), "");
 
     const std::optional<std::string> out = probeAt(10, 10);
     ASSERT_TRUE(out);
     EXPECT_NE(out->find("\nPixel counts: 1 camera, "), std::string::npos) << *out;
+    EXPECT_EQ(ui->imageNotes->text(), *out);
+
+    // The map asked for again: its scale first, then the probe's lines.
+    ui->menuBar->picked(item);
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    EXPECT_EQ(ui->imageNotes->text(), scale + *out);
+    // A (slow) render while it is shown: the progress before "Cost Map", which it keeps.
+    loadSlowRender(120, 1);
+    std::string during;
+    DuringRender look(ui, [&] {
+        during = ui->imageWindow->label();
+        press(ui->stopButton);
+    });
+    render();
+    EXPECT_TRUE(std::regex_match(during, std::regex(R"(\(\d+%\) Cost Map)"))) << during;
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    // Once the buffer no longer fits the map (a probe after a size change starts a new
+    // buffer), the picture shows again under its own title, without the scale.
+    set(ui->sizeSlider, 90);
+    const std::optional<std::string> after = probeAt(5, 5);
+    ASSERT_TRUE(after);
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_EQ(ui->imageNotes->text(), *after);
+    ui->menuBar->picked(item);  // off again for the tests that follow
 }
 
 TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
