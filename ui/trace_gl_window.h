@@ -60,8 +60,8 @@ private:
     // The title and the notes' scale for what is drawn: the cost map `map`, or the picture.
     void describe(const CostMap* map);
 
-    RayTracer* rayTracer = nullptr;          // not owned
-    DebuggingWindow* debugWindow = nullptr;  // not owned
+    RayTracer* rayTracer = nullptr;                // not owned
+    DebuggingWindow* debugWindow = nullptr;        // not owned
     const RenderStatistics* statistics = nullptr;  // not owned
     ImageNotes* notes = nullptr;                   // not owned
     bool costMapShown = false;

@@ -358,10 +358,8 @@ Image pulldownPicture(Fl_Menu_Bar* bar, Fl_Window* control, const char* title) {
     } look{control, {}};
     Fl::add_timeout(0.02, Look::poll, &look);
     runCommand("xdotool mousemove --sync --window " + xWindowId(control) + " " +
-               std::to_string(center) + " " + std::to_string(bar->y() + bar->h() / 2) +
-               " click 1");
-    EXPECT_TRUE(waitFor([&] { return look.shot.width > 0 && Fl::grab() == nullptr; }, 10))
-        << title;
+               std::to_string(center) + " " + std::to_string(bar->y() + bar->h() / 2) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return look.shot.width > 0 && Fl::grab() == nullptr; }, 10)) << title;
     Fl::remove_timeout(Look::poll, &look);
     return std::move(look.shot);
 }
@@ -1560,6 +1558,20 @@ TEST_F(AuthoringLoopTest, MisspeltMaterialWarnsInANoteThatBlocksNothing) {
     ASSERT_TRUE(ui->loadSceneFile(path));
     EXPECT_FALSE(ui->warningWindow->shown());
     EXPECT_EQ(ui->warningWindow->text(), "");
+
+    // A failed load of another file takes the previous file's warnings away too, whether the
+    // file cannot be read or does not parse.
+    for (const std::string& failing :
+         {dataPath("no_such_scene.ray"), dataPath("syntax_error.ray")}) {
+        SCOPED_TRACE(failing);
+        writeText(path, typo);
+        ASSERT_TRUE(ui->loadSceneFile(path));
+        ASSERT_TRUE(waitFor([] { return isViewable(ui->warningWindow->window()); }));
+        EXPECT_FALSE(ui->loadSceneFile(failing));
+        EXPECT_FALSE(ui->warningWindow->shown());
+        EXPECT_EQ(ui->warningWindow->text(), "");
+    }
+    EXPECT_EQ(closer.closed.size(), 3u);
 }
 
 }  // namespace

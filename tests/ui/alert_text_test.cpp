@@ -16,8 +16,8 @@ TEST(AlertText, LabelsDrawAtSignsAsThemselves) {
         const char* text;
         const char* label;
     } cases[] = {
-        {"", ""},           {"plain", "plain"},  {"@", "@@"},
-        {"a@b", "a@@b"},    {"@@", "@@@@"},      {"# \"@->\"; W\n", "# \"@@->\"; W\n"},
+        {"", ""},        {"plain", "plain"}, {"@", "@@"},
+        {"a@b", "a@@b"}, {"@@", "@@@@"},     {"# \"@->\"; W\n", "# \"@@->\"; W\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
