@@ -1,5 +1,7 @@
 #include "ui/graphical_ui.h"
 
+#include <utility>
+
 #include <FL/Fl.H>
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
@@ -14,9 +16,12 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_workers.h"
+#include "ui/alert_text.h"
 #include "ui/chooser_start.h"
+#include "ui/image_notes.h"
 #include "ui/image_window_size.h"
 #include "ui/jpeg_quality_window.h"
+#include "ui/menu_label.h"
 #include "ui/same_file.h"
 #include "ui/save_choice.h"
 #include "ui/trace_gl_window.h"
@@ -43,6 +48,9 @@ Fl_Menu_Item menuItem(const char* text, int shortcut, Fl_Callback* callback, voi
     item.callback_ = callback;
     item.user_data_ = data;
     item.flags = flags;
+    if (shortcut != 0) {
+        item.labeltype_ = menuLabelWithShortcut();
+    }
     return item;
 }
 
@@ -123,6 +131,8 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     // would never reach Reload Scene and Save Image.
     renderButton->shortcut('r');
     stopButton->shortcut('s');
+    // The cost map's scale and the last probe's lines, between the sliders and the buttons.
+    imageNotes = std::make_unique<ImageNotes>(10, 106, 330, 118);
     mainWindow->end();
 
     // The image window, shown by the first render, and the hidden debugging window.
@@ -132,6 +142,7 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     debugWindow->window()->user_data(this);
     imageWindow->setDebuggingWindow(debugWindow.get());
     imageWindow->setStatistics(&renderStatistics);
+    imageWindow->setNotes(imageNotes.get());
     imageStale = &debugWindow->imageStale;
     warningWindow = std::make_unique<WarningWindow>();
 }
@@ -144,9 +155,18 @@ int GraphicalUI::run() {
     return Fl::run();
 }
 
-void GraphicalUI::alert(const std::string& message) { fl_alert("%s", message.c_str()); }
+// An alert during a load is about that load's file: it names the file.
+void GraphicalUI::alert(const std::string& message) {
+    const std::string text = loadingPath.empty() ? message : sceneLoadAlert(loadingPath, message);
+    fl_alert("%s", literalLabel(text).c_str());
+}
 
 void GraphicalUI::warn(const std::string& message) { warningWindow->add(message); }
+
+void GraphicalUI::probeLine(const char* text) const {
+    TraceUI::probeLine(text);
+    imageWindow->addProbeLine(text);
+}
 
 void GraphicalUI::setRayTracer(RayTracer* tracer) {
     TraceUI::setRayTracer(tracer);
@@ -190,7 +210,9 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
     stopAndWait();          // no worker may use the scene about to be replaced
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
     warningWindow->clear();
+    const std::string outerLoad = std::exchange(loadingPath, path);  // loads may nest in alerts
     const bool loaded = rayTracer->loadScene(path);
+    loadingPath = outerLoad;
     if (loaded || !rayTracer->hasScene()) {
         loadedScene = loaded ? path : "";  // a file that cannot be opened keeps the old scene
     }
@@ -284,7 +306,7 @@ void GraphicalUI::saveImageFile(const std::string& path, int filterIndex) {
             return;
         }
     }
-    const SaveChoice choice = saveChoiceFor(filterIndex);
+    const SaveChoice choice = saveChoiceFor(filterIndex, path);
     int quality = DefaultJpegQuality;
     if (choice.askQuality) {
         Dialog2 dialog;
@@ -389,7 +411,6 @@ void GraphicalUI::render() {
     imageWindow->resizeWindow(renderWidth, renderHeight);
     imageWindow->show();
     rayTracer->resizeBuffer(renderWidth, renderHeight);
-    const std::string title = imageWindow->label() ? imageWindow->label() : "";
     imageWindow->redraw();
     Fl::check();
     Fl::flush();
@@ -403,8 +424,7 @@ void GraphicalUI::render() {
         // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
         // have all ended); other callbacks run from refreshWhileRendering.
         while (!run.wait(RenderTickMilliseconds)) {
-            const int percent = renderProgressPercent(nextRow, renderHeight);
-            imageWindow->copy_label(progressTitle(percent, title).c_str());
+            imageWindow->setProgress(renderProgressPercent(nextRow, renderHeight));
             refreshWhileRendering();
         }
         activeRender = nullptr;
@@ -412,8 +432,8 @@ void GraphicalUI::render() {
     renderDone = true;
     stopRequested = false;
 
+    imageWindow->setProgress(std::nullopt);  // the title without the progress
     imageWindow->redraw();
-    imageWindow->copy_label(title.c_str());
     renderBusy = false;
 }
 

@@ -17,6 +17,7 @@ class Fl_Native_File_Chooser;
 class Fl_Value_Slider;
 class Fl_Widget;
 class Fl_Window;
+class ImageNotes;
 class Render;
 class TraceGLWindow;
 class WarningWindow;
@@ -36,12 +37,16 @@ public:
     // Asks for a double-buffered visual, shows the control window and runs the event loop
     // until no window is shown.
     int run() override;
-    // A modal alert box with the message.
+    // A modal alert box with the message, shown literally in a fixed-width font; during a
+    // load, after a line naming the scene file.
     void alert(const std::string& message) override;
     // Lists the message in the warning note (not modal), shown once for each load that warns.
     void warn(const std::string& message) override;
     // Also hands the tracer to the image window and the debugging window.
     void setRayTracer(RayTracer* tracer) override;
+    // Prints the probe's shading line to standard output, as everywhere, and keeps it for the
+    // image notes.
+    void probeLine(const char* text) const override;
 
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
     // for saving, the filter index) has been chosen. Loading makes the path the current scene
@@ -57,7 +62,9 @@ public:
 
     bool isRendering() const { return !renderDone; }
 
-    // Widgets; the control window owns the ones inside it.
+    // Widgets; the control window owns the ones inside it. The notes' buffer outlives the
+    // control window, which holds their display.
+    std::unique_ptr<ImageNotes> imageNotes;
     std::unique_ptr<Fl_Window> mainWindow;
     Fl_Menu_Bar* menuBar;
     Fl_Value_Slider* depthSlider;
@@ -113,6 +120,7 @@ private:
     // last read, which Watch Scene File compares with.
     FileWatch sceneFile;
     std::string loadedScene;         // the file of the scene the tracer holds; empty without one
+    std::string loadingPath;         // the scene file being loaded; empty outside loads
     bool watchBusy = false;          // a watch tick is on the stack (alerts run nested loops)
     bool renderDone = true;          // no render loop is running
     bool renderBusy = false;         // render() is on the stack (set-up included)

@@ -1,6 +1,7 @@
 #include "ui/trace_gl_window.h"
 
 #include <iostream>
+#include <optional>
 
 #include <FL/Fl.H>
 #include <FL/gl.h>
@@ -14,7 +15,9 @@
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
 #include "tracer/trace_ui.h"
+#include "ui/image_notes.h"
 #include "ui/probe_position.h"
+#include "ui/window_titles.h"
 
 TraceGLWindow::TraceGLWindow(int x, int y, int width, int height, const char* title)
     : Fl_Gl_Window(x, y, width, height, title), windowWidth(width), windowHeight(height) {
@@ -39,7 +42,45 @@ bool TraceGLWindow::saveImage(const std::string& path, const std::string& extens
 
 void TraceGLWindow::showCostMap(bool shown) {
     costMapShown = shown;
+    if (showsCostMap()) {
+        const CostMap map = costMapOf(*statistics);
+        describe(&map);
+    } else {
+        describe(nullptr);
+    }
     redraw();
+}
+
+bool TraceGLWindow::showsCostMap() const {
+    if (!costMapShown || !statistics || !rayTracer) {
+        return false;
+    }
+    const unsigned char* pixels;
+    int width, height;
+    rayTracer->getBuffer(pixels, width, height);
+    return pixels && statistics->width == width && statistics->rows == height;
+}
+
+void TraceGLWindow::setProgress(std::optional<int> percent) {
+    progress = percent;
+    const std::string base = imageWindowTitle(showsCostMap());
+    const std::string title = progress ? progressTitle(*progress, base) : base;
+    if (!label() || title != label()) {
+        copy_label(title.c_str());
+    }
+}
+
+void TraceGLWindow::describe(const CostMap* map) {
+    setProgress(progress);
+    if (notes) {
+        notes->setScale(map ? costMapScale(*map) : "");
+    }
+}
+
+void TraceGLWindow::addProbeLine(const char* line) {
+    if (probing) {
+        probeLines.emplace_back(line);
+    }
 }
 
 void TraceGLWindow::draw() {
@@ -57,10 +98,13 @@ void TraceGLWindow::draw() {
     if (rayTracer) {
         rayTracer->snapshotBuffer(drawnPixels, bufferWidth, bufferHeight);
     }
+    std::optional<CostMap> map;
     if (costMapShown && statistics && statistics->width == bufferWidth &&
         statistics->rows == bufferHeight && !drawnPixels.empty()) {
-        drawnPixels = costMapOf(*statistics).pixels;
+        map = costMapOf(*statistics);
+        drawnPixels = map->pixels;
     }
+    describe(map ? &*map : nullptr);
     if (!drawnPixels.empty()) {
         // Rows are stored bottom first, which is the order glDrawPixels fills upwards in.
         glRasterPos2i(0, 0);
@@ -92,7 +136,9 @@ void TraceGLWindow::probe(int x, int y) {
     if (traceUI && traceUI->rendering) {
         return;
     }
-    std::cout << "Tracing ray at " << pixel.column << ", " << pixel.row << std::endl;
+    probeLines = {"Tracing ray at " + std::to_string(pixel.column) + ", " +
+                  std::to_string(pixel.row)};
+    std::cout << probeLines.front() << std::endl;
 
     // The image size changed since the last render: start over with a black buffer of the
     // window's size.
@@ -104,6 +150,7 @@ void TraceGLWindow::probe(int x, int y) {
     rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
     if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
         TraceCounts counts;
+        probing = true;
         probeTracing = true;
         {
             CountingOnThisThread counting(&counts);
@@ -113,7 +160,12 @@ void TraceGLWindow::probe(int x, int y) {
             debugWindow->redrawView();
         }
         probeTracing = false;
-        std::cout << probeCountsLine(counts) << std::endl;
+        probing = false;
+        probeLines.push_back(probeCountsLine(counts));
+        std::cout << probeLines.back() << std::endl;
+    }
+    if (notes) {
+        notes->setProbe(probeLines);
     }
 
     redraw();

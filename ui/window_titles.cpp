@@ -11,6 +11,10 @@ std::string controlWindowTitle(const std::string& scenePath, bool loaded) {
     return "Ray <" + name + ">";
 }
 
+std::string imageWindowTitle(bool costMapShown) {
+    return costMapShown ? "Cost Map" : "Rendered Image";
+}
+
 int renderProgressPercent(int nextRow, int renderHeight) {
     if (renderHeight <= 0) {
         return 0;

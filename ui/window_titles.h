@@ -8,6 +8,10 @@
 // + ">" when the scene loaded, "Ray <Not Loaded>" otherwise.
 std::string controlWindowTitle(const std::string& scenePath, bool loaded);
 
+// The image window's title for what it shows: "Cost Map" while it shows the last render's cost
+// map, "Rendered Image" otherwise.
+std::string imageWindowTitle(bool costMapShown);
+
 // The share of rows handed out to workers, nextRow / renderHeight * 100 in floating point,
 // truncated. 0 for an image without rows.
 int renderProgressPercent(int nextRow, int renderHeight);

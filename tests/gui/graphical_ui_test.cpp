@@ -21,6 +21,7 @@
 #include <FL/Fl_Button.H>
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Menu_Bar.H>
+#include <FL/Fl_Menu_Window.H>
 #include <FL/Fl_Native_File_Chooser.H>
 #include <FL/Fl_Value_Slider.H>
 #include <FL/Fl_Window.H>
@@ -32,6 +33,7 @@
 #include "support/run_program.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
+#include "ui/image_notes.h"
 #include "ui/trace_gl_window.h"
 #include "ui/warning_window.h"
 
@@ -322,6 +324,113 @@ TEST_F(GraphicalUITest, ControlWindowHasItsWidgetsInPlace) {
     EXPECT_FALSE(ui->debugWindow->window()->shown());
 }
 
+// Opens a menu of the menu bar with a click on its title and takes a picture of the pull-down
+// once it has been drawn, then closes it with Escape. Titles are laid out as the menu bar
+// draws them: from 6 pixels in, each its label's width plus 16.
+Image pulldownPicture(Fl_Menu_Bar* bar, Fl_Window* control, const char* title) {
+    int x = bar->x() + 6;
+    int center = -1;
+    for (const Fl_Menu_Item* m = bar->menu(); m && m->label(); m = m->next()) {
+        const int width = m->measure(nullptr, bar) + 16;
+        if (std::strcmp(m->label(), title) == 0) {
+            center = x + width / 2;
+        }
+        x += width;
+    }
+    EXPECT_GE(center, 0) << title;
+    struct Look {
+        Fl_Window* control;
+        Image shot;
+        int drawnTicks = 0;
+        static void poll(void* data) {
+            auto* look = static_cast<Look*>(data);
+            for (Fl_Window* w = Fl::first_window(); w; w = Fl::next_window(w)) {
+                // The pull-down, not the title's own small window over the bar.
+                if (dynamic_cast<Fl_Menu_Window*>(w) && w->y() > look->control->y() + 10 &&
+                    isViewable(w) && ++look->drawnTicks > 5) {
+                    look->shot = captureWindow(w);
+                    runCommand("xdotool key Escape");
+                    return;
+                }
+            }
+            Fl::repeat_timeout(0.02, poll, data);
+        }
+    } look{control, {}};
+    Fl::add_timeout(0.02, Look::poll, &look);
+    runCommand("xdotool mousemove --sync --window " + xWindowId(control) + " " +
+               std::to_string(center) + " " + std::to_string(bar->y() + bar->h() / 2) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return look.shot.width > 0 && Fl::grab() == nullptr; }, 10)) << title;
+    Fl::remove_timeout(Look::poll, &look);
+    return std::move(look.shot);
+}
+
+// The widest run of columns without ink inside each line of text of a menu picture, top line
+// first. Ink is any dark pixel away from the 4-pixel frame; rows of ink at most 2 blank rows
+// apart belong to one line (an underlined letter's underline stays with its line).
+std::vector<int> widestGapPerLine(const Image& shot) {
+    const auto ink = [&](int x, int y) {
+        const unsigned char* rgb = pixelAt(shot, x, shot.height - 1 - y);
+        return std::max({rgb[0], rgb[1], rgb[2]}) < 96;
+    };
+    std::vector<std::pair<int, int>> lines;  // first and last row
+    for (int y = 4; y < shot.height - 4; ++y) {
+        bool any = false;
+        for (int x = 4; x < shot.width - 4 && !any; ++x) {
+            any = ink(x, y);
+        }
+        if (!any) {
+            continue;
+        }
+        if (!lines.empty() && y - lines.back().second <= 3) {
+            lines.back().second = y;
+        } else {
+            lines.push_back({y, y});
+        }
+    }
+    std::vector<int> gaps;
+    for (const auto& [top, bottom] : lines) {
+        int widest = 0, run = 0;
+        bool started = false;
+        for (int x = 4; x < shot.width - 4; ++x) {
+            bool column = false;
+            for (int y = top; y <= bottom && !column; ++y) {
+                column = ink(x, y);
+            }
+            if (column) {
+                if (started) {
+                    widest = std::max(widest, run);
+                }
+                started = true;
+                run = 0;
+            } else {
+                ++run;
+            }
+        }
+        gaps.push_back(widest);
+    }
+    return gaps;
+}
+
+// Every menu item has a shortcut, drawn at the right of the pull-down: a clear space (at least
+// one font size) separates each label from it, check-box items included.
+TEST_F(GraphicalUITest, MenuLabelsStandClearOfTheirShortcuts) {
+    struct Menu {
+        const char* title;
+        size_t items;
+    } menus[] = {{"&File", 5}, {"&Help", 1}, {"&View", 1}};
+    for (const Menu& menu : menus) {
+        SCOPED_TRACE(menu.title);
+        const Image shot = pulldownPicture(ui->menuBar, ui->mainWindow.get(), menu.title);
+        writeImage(outputPath(std::string("menu_") + (menu.title + 1) + ".png"), shot.pixels.get(),
+                   shot.width, shot.height, ".png", 95);
+        const std::vector<int> gaps = widestGapPerLine(shot);
+        ASSERT_EQ(gaps.size(), menu.items);
+        for (size_t line = 0; line < gaps.size(); ++line) {
+            EXPECT_GE(gaps[line], FL_NORMAL_SIZE) << "line " << line;
+        }
+    }
+}
+
 // Renders through the window with its controls and compares the screenshot of the image
 // window with the batch renderer's file for the same settings.
 struct RenderCase {
@@ -558,7 +667,9 @@ TEST_F(GraphicalUITest, ProbeRetracesThePixelUnderThePointer) {
 }
 
 // View > Show Cost Map (Alt+C) switches the image window between the picture and the batch
-// renderer's cost map of the same settings; the probe also prints the pixel's counts.
+// renderer's cost map of the same settings, titled "Cost Map", with the scale the batch renderer
+// prints shown in the control window's notes. The probe also prints the pixel's counts; the
+// notes show the last probe's lines as printed.
 TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     const Fl_Menu_Item* item = ui->menuBar->find_item("&View/Show &Cost Map");
     ASSERT_NE(item, nullptr);
@@ -571,10 +682,15 @@ TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     set(ui->depthSlider, 2);
     render();
     waitForXWindowSize(ui->imageWindow.get(), 120, 80);
-    const Image picture = batchRender("gui_scene.ray", "-w 120 -r 2 --cost-map costmap_batch.png",
-                                      "costmap_picture.png");
+    const Image picture =
+        batchRender("gui_scene.ray", "-w 120 -r 2 --cost-map costmap_batch.png 2> costmap.txt",
+                    "costmap_picture.png");
     const std::optional<Image> map = readImage(outputPath("costmap_batch.png"));
     ASSERT_TRUE(map.has_value());
+    const std::string printed = fileBytes(outputPath("costmap.txt"));
+    const size_t scaleAt = printed.find("Cost map: ");
+    ASSERT_NE(scaleAt, std::string::npos) << printed;
+    const std::string scale = printed.substr(scaleAt, printed.find('\n', scaleAt) + 1 - scaleAt);
     const auto toggle = [] {
         return runCommand("xdotool mousemove --window " + xWindowId(ui->mainWindow.get()) +
                           " 175 150 key alt+c");
@@ -585,13 +701,41 @@ TEST_F(GraphicalUITest, CostMapToggleAndProbeCounts) {
     ASSERT_EQ(toggle(), 0);
     ASSERT_TRUE(waitFor([&] { return item->value() != 0; }, 10));
     EXPECT_TRUE(shows(*map, "costmap_shown.png"));
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    EXPECT_EQ(ui->imageNotes->text(), scale);
     ASSERT_EQ(toggle(), 0);
     ASSERT_TRUE(waitFor([&] { return item->value() == 0; }, 10));
     EXPECT_TRUE(shows(picture, "costmap_hidden.png"));
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_EQ(ui->imageNotes->text(), "");
 
     const std::optional<std::string> out = probeAt(10, 10);
     ASSERT_TRUE(out);
     EXPECT_NE(out->find("\nPixel counts: 1 camera, "), std::string::npos) << *out;
+    EXPECT_EQ(ui->imageNotes->text(), *out);
+
+    // The map asked for again: its scale first, then the probe's lines.
+    ui->menuBar->picked(item);
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    EXPECT_EQ(ui->imageNotes->text(), scale + *out);
+    // A (slow) render while it is shown: the progress before "Cost Map", which it keeps.
+    loadSlowRender(120, 1);
+    std::string during;
+    DuringRender look(ui, [&] {
+        during = ui->imageWindow->label();
+        press(ui->stopButton);
+    });
+    render();
+    EXPECT_TRUE(std::regex_match(during, std::regex(R"(\(\d+%\) Cost Map)"))) << during;
+    EXPECT_STREQ(ui->imageWindow->label(), "Cost Map");
+    // Once the buffer no longer fits the map (a probe after a size change starts a new
+    // buffer), the picture shows again under its own title, without the scale.
+    set(ui->sizeSlider, 90);
+    const std::optional<std::string> after = probeAt(5, 5);
+    ASSERT_TRUE(after);
+    EXPECT_STREQ(ui->imageWindow->label(), "Rendered Image");
+    EXPECT_EQ(ui->imageNotes->text(), *after);
+    ui->menuBar->picked(item);  // off again for the tests that follow
 }
 
 TEST_F(GraphicalUITest, DragPastTheEdgeProbesTheLastColumnAndBottomRow) {
@@ -666,58 +810,67 @@ TEST_F(GraphicalUITest, SaveWritesTheFormatOfTheChosenFilter) {
     EXPECT_EQ(firstQuantisationValue(allBytes), 2);  // quality 95
 }
 
-// The quality dialog, driven through the X server: the quality typed in reaches the file.
+// The quality dialog, driven through the X server: the quality typed in reaches the file. A
+// name ending in .jpg or .jpeg saved with the PNG filter is saved the same way: the name was
+// meant, the filter merely left at its first entry.
 TEST_F(GraphicalUITest, JpegFilterAsksForTheQuality) {
     load("gui_scene.ray");
     set(ui->sizeSlider, 120);
     render();
 
-    const std::string jpeg = outputPath("quality_50.jpg");
-    std::filesystem::remove(jpeg);
-    std::string dialogTitle;
-    int dialogWidth = 0, dialogHeight = 0;
-    struct Driver {
-        std::function<void()> act;
-        static void poll(void* data) {
-            Fl_Window* dialog = Fl::modal();
-            if (dialog && dialog->shown() && isViewable(dialog)) {
-                static_cast<Driver*>(data)->act();
-                return;
+    struct Case {
+        const char* name;
+        int filter;
+    } cases[] = {{"quality_50.jpg", 1}, {"png_filter_50.JPEG", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string jpeg = outputPath(c.name);
+        std::filesystem::remove(jpeg);
+        std::string dialogTitle;
+        int dialogWidth = 0, dialogHeight = 0;
+        struct Driver {
+            std::function<void()> act;
+            static void poll(void* data) {
+                Fl_Window* dialog = Fl::modal();
+                if (dialog && dialog->shown() && isViewable(dialog)) {
+                    static_cast<Driver*>(data)->act();
+                    return;
+                }
+                Fl::repeat_timeout(0.02, poll, data);
             }
-            Fl::repeat_timeout(0.02, poll, data);
+        } driver{[&] {
+            Fl_Window* dialog = Fl::modal();
+            dialogTitle = dialog->label();
+            serverSize(dialog, dialogWidth, dialogHeight);
+            const std::string id = xWindowId(dialog);
+            // Select the field's "95", type 50, press Ok.
+            runCommand("xdotool mousemove --sync --window " + id + " 100 40 click --repeat 2 1 " +
+                       "type --window " + id + " 50");
+            runCommand("xdotool mousemove --sync --window " + id + " 100 70 click 1");
+        }};
+        Fl::add_timeout(0.02, Driver::poll, &driver);
+        ui->saveImageFile(jpeg, c.filter);
+        Fl::remove_timeout(Driver::poll, &driver);
+
+        EXPECT_EQ(dialogTitle, "Enter JPEG quality setting");
+        EXPECT_EQ(dialogWidth, 200);
+        EXPECT_EQ(dialogHeight, 100);
+        const std::string bytes = fileBytes(jpeg);
+        EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
+        EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
+
+        // Read back: the same picture, up to the losses of JPEG.
+        const Image pixels = buffer();
+        std::optional<Image> back = readImage(jpeg);
+        ASSERT_TRUE(back.has_value());
+        ASSERT_EQ(back->width, pixels.width);
+        ASSERT_EQ(back->height, pixels.height);
+        double difference = 0;
+        for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
+            difference += std::abs(back->pixels[i] - pixels.pixels[i]);
         }
-    } driver{[&] {
-        Fl_Window* dialog = Fl::modal();
-        dialogTitle = dialog->label();
-        serverSize(dialog, dialogWidth, dialogHeight);
-        const std::string id = xWindowId(dialog);
-        // Select the field's "95", type 50, press Ok.
-        runCommand("xdotool mousemove --sync --window " + id + " 100 40 click --repeat 2 1 " +
-                   "type --window " + id + " 50");
-        runCommand("xdotool mousemove --sync --window " + id + " 100 70 click 1");
-    }};
-    Fl::add_timeout(0.02, Driver::poll, &driver);
-    ui->saveImageFile(jpeg, 1);
-    Fl::remove_timeout(Driver::poll, &driver);
-
-    EXPECT_EQ(dialogTitle, "Enter JPEG quality setting");
-    EXPECT_EQ(dialogWidth, 200);
-    EXPECT_EQ(dialogHeight, 100);
-    const std::string bytes = fileBytes(jpeg);
-    EXPECT_EQ(bytes.substr(0, 3), "\xFF\xD8\xFF");
-    EXPECT_EQ(firstQuantisationValue(bytes), 16);  // quality 50
-
-    // Read back: the same picture, up to the losses of JPEG.
-    const Image pixels = buffer();
-    std::optional<Image> back = readImage(jpeg);
-    ASSERT_TRUE(back.has_value());
-    ASSERT_EQ(back->width, pixels.width);
-    ASSERT_EQ(back->height, pixels.height);
-    double difference = 0;
-    for (int i = 0; i < pixels.width * pixels.height * 3; ++i) {
-        difference += std::abs(back->pixels[i] - pixels.pixels[i]);
+        EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
     }
-    EXPECT_LT(difference / (pixels.width * pixels.height * 3), 6.0);
 }
 
 TEST_F(GraphicalUITest, ClosingTheQualityWindowCancelsTheSave) {
@@ -783,9 +936,13 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
     EXPECT_TRUE(tracer->hasScene());
 
-    // A syntax error: reported, no scene left, and Render does nothing.
+    // A syntax error: reported with the file's name, no scene left, and Render does nothing.
     ui->loadSceneFile(dataPath("syntax_error.ray"));
     ASSERT_EQ(closer.closed.size(), 2u);
+    EXPECT_NE(closer.closed[1].find("The scene file '" + dataPath("syntax_error.ray") +
+                                    "' could not be loaded:\n\n# "),
+              std::string::npos)
+        << closer.closed[1];
     EXPECT_STREQ(ui->mainWindow->label(), "Ray <Not Loaded>");
     EXPECT_FALSE(tracer->hasScene());
     ui->imageWindow->hide();
@@ -1046,12 +1203,13 @@ std::vector<InkLine> inkLines(const AlertLook& look) {
 }
 
 // A syntax error quotes the source line and puts a caret under the offending token, counting
-// characters: the alert shows it in a fixed-width font, so that the caret stands under the token
-// on screen. Here the token W follows a run of wide letters, which in a proportional font would
-// push it far to the right of the caret.
-TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
+// characters: the alert names the file and shows the text literally in a fixed-width font, so
+// that the caret stands under the token on screen. Here the token W follows an "@" (which a
+// label would take for a symbol, dropping the rest of the line) and a run of wide letters
+// (which in a proportional font would push W far to the right of the caret).
+TEST_F(GraphicalUITest, AlertNamesTheFileAndItsCaretPointsAtTheToken) {
     TempDir dir;
-    const std::string source = "sphere { name = \"" + std::string(20, 'M') + "\"; W";
+    const std::string source = "sphere { name = \"@" + std::string(20, 'M') + "\"; W";
     const std::string scene =
         dir.write("wide.ray", "QOV-raytracer 1.1\n" + source + "\n}\n").string();
     AlertLook look;
@@ -1059,22 +1217,31 @@ TEST_F(GraphicalUITest, AlertTextIsFixedWidthSoTheCaretPointsAtTheToken) {
     ASSERT_TRUE(look.seen);
     EXPECT_EQ(look.font, FL_COURIER);
 
-    // The text as the tracer wrote it: "# " and the line, an empty line, the caret under W.
+    // The text as the tracer wrote it, after a line naming the file: "# " and the line, an
+    // empty line, the caret under W. The label doubles "@" to draw it as itself.
     const std::string quotedLine = "# " + source;
     const std::string caretLine = std::string(quotedLine.size() - 1, ' ') + "^";
-    EXPECT_NE(look.text.find(quotedLine + "\n\n" + caretLine + "\n"), std::string::npos)
+    std::string labelLine = quotedLine;
+    labelLine.insert(labelLine.find('@'), "@");
+    EXPECT_EQ(look.text.rfind("The scene file '" + scene + "' could not be loaded:\n\n" +
+                                  labelLine + "\n\n" + caretLine + "\n",
+                              0),
+              0u)
         << look.text;
 
-    // On screen: every character takes the same advance, so W, the line's last character,
-    // covers its last advance; the caret's middle lies there.
+    // On screen: every character takes the same advance, so W, the quoted line's last
+    // character, covers its last advance; the caret's middle lies there. Lines of ink: the
+    // file's, the quoted line, the caret, the reason.
     const std::vector<InkLine> lines = inkLines(look);
-    ASSERT_GE(lines.size(), 2u);
-    const InkLine& line = lines[0];
-    const InkLine& caret = lines[1];
+    ASSERT_GE(lines.size(), 3u);
+    const InkLine& line = lines[1];
+    const InkLine& caret = lines[2];
     const double advance = double(line.right + 1 - line.left) / quotedLine.size();
     const double caretMiddle = (caret.left + caret.right) / 2.0;
     EXPECT_GT(caretMiddle, line.right + 1 - advance) << "advance " << advance;
     EXPECT_LT(caretMiddle, line.right + 1);
+    // The quoted line is drawn whole: as wide as the caret line's characters.
+    EXPECT_NEAR(advance, (caret.right + 1 - line.left) / double(caretLine.size()), 0.5);
     writeImage(outputPath("syntax_error_alert.png"), look.shot.pixels.get(), look.shot.width,
                look.shot.height, ".png", 95);
 }
@@ -1391,6 +1558,20 @@ TEST_F(AuthoringLoopTest, MisspeltMaterialWarnsInANoteThatBlocksNothing) {
     ASSERT_TRUE(ui->loadSceneFile(path));
     EXPECT_FALSE(ui->warningWindow->shown());
     EXPECT_EQ(ui->warningWindow->text(), "");
+
+    // A failed load of another file takes the previous file's warnings away too, whether the
+    // file cannot be read or does not parse.
+    for (const std::string& failing :
+         {dataPath("no_such_scene.ray"), dataPath("syntax_error.ray")}) {
+        SCOPED_TRACE(failing);
+        writeText(path, typo);
+        ASSERT_TRUE(ui->loadSceneFile(path));
+        ASSERT_TRUE(waitFor([] { return isViewable(ui->warningWindow->window()); }));
+        EXPECT_FALSE(ui->loadSceneFile(failing));
+        EXPECT_FALSE(ui->warningWindow->shown());
+        EXPECT_EQ(ui->warningWindow->text(), "");
+    }
+    EXPECT_EQ(closer.closed.size(), 3u);
 }
 
 }  // namespace

@@ -7,17 +7,31 @@
 TEST(SaveChoice, FilterDecidesFormatAndWhetherToAsk) {
     struct Case {
         int filter;
+        const char* path;
         const char* extension;
         bool ask;
     } cases[] = {
-        {0, ".png", false},  // PNG Image File
-        {1, ".jpg", true},   // JPEG Image File: ask for the quality
-        {2, ".jpg", false},  // All Files: JPEG at the default quality
-        {-1, ".jpg", false}, {7, ".jpg", false},
+        {0, "/tmp/a.png", ".png", false},  // PNG Image File
+        {0, "/tmp/a", ".png", false},
+        {1, "/tmp/a.jpg", ".jpg", true},   // JPEG Image File: ask for the quality
+        {1, "/tmp/a.png", ".jpg", true},   // the JPEG filter wins over a .png name
+        {2, "/tmp/a.png", ".jpg", false},  // All Files: JPEG at the default quality
+        {-1, "a", ".jpg", false},
+        {7, "a", ".jpg", false},
+        // A JPEG name with the PNG filter: JPEG, with the quality asked as for the JPEG filter.
+        {0, "/tmp/a.jpg", ".jpg", true},
+        {0, "/tmp/a.JPEG", ".jpg", true},
+        {0, "b.Jpg", ".jpg", true},
+        // Only the name's own ending counts.
+        {0, "/tmp/x.jpg/a.png", ".png", false},
+        {0, "/tmp/x.jpg/", ".png", false},
+        {0, "/tmp/.jpg", ".png", false},
+        {0, "/tmp/a.jpgx", ".png", false},
+        {0, "/tmp/ajpg", ".png", false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter);
-        const SaveChoice choice = saveChoiceFor(c.filter);
+        SCOPED_TRACE(std::to_string(c.filter) + " " + c.path);
+        const SaveChoice choice = saveChoiceFor(c.filter, c.path);
         EXPECT_EQ(choice.extension, c.extension);
         EXPECT_EQ(choice.askQuality, c.ask);
     }
