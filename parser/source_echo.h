@@ -11,14 +11,14 @@
 // - every other byte (control codes, NUL, bytes of malformed UTF-8, and the invisible
 //   characters that reorder or break text) is written as \xHH, four columns;
 // - a carriage return that ends the line (a Windows line end) is dropped;
-// - a line wider than MaxEchoColumns shows only a window around the caret, "..." marking
-//   each cut.
+// - a line wider than MaxEchoColumns (far beyond any written by hand; a binary file's can
+//   run to megabytes) shows only a window around the caret, "..." marking each cut.
 struct SourceEcho {
     std::string text;
     std::size_t caretColumn = 0;  // columns before the caret's column in `text`
 };
 
-inline constexpr std::size_t MaxEchoColumns = 160;
+inline constexpr std::size_t MaxEchoColumns = 1000;
 
 // `line` is the source line without its line end; `byteColumn` indexes the byte the caret
 // points at, or the line's length for the place just past its end.
