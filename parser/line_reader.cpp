@@ -1,10 +1,14 @@
 #include "parser/line_reader.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace {
 
 constexpr std::size_t ChunkSize = std::size_t{1} << 16;
+
+// The UTF-8 byte-order mark some editors put at the start of a text file.
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
 }  // namespace
 
@@ -30,6 +34,9 @@ char LineReader::AdvanceToNextLine() {
 }
 
 void LineReader::LoadLine() {
+    if (lineNumber == markedLine && lineNumber != 0) {
+        markedText.swap(line);  // keeps the marked line; its old buffer is reused below
+    }
     line.clear();
     bool taken = false;  // characters were taken from the stream, a line end included
     for (;;) {
@@ -50,6 +57,9 @@ void LineReader::LoadLine() {
     }
     if (!taken) {
         ended = true;
+    }
+    if (lineNumber == 0 && line.starts_with(ByteOrderMark)) {
+        line.erase(0, ByteOrderMark.size());  // not part of the text: columns count after it
     }
     line += '\n';
     position = 0;

@@ -45,6 +45,15 @@ public:
     // The input has ended (a line load failed).
     bool AtEnd() const { return ended; }
 
+    // Marks the current line as the one holding the latest token: its text stays at hand
+    // after the reader moves on, so that an error found at the end of the input can show it.
+    void MarkTokenLine() { markedLine = lineNumber; }
+    // The marked line's number (0 before any mark) and its text with its "\n".
+    int MarkedLine() const { return markedLine; }
+    const std::string& MarkedLineBuffer() const {
+        return markedLine == lineNumber ? line : markedText;
+    }
+
 private:
     char AdvanceToNextLine();
     // Reads one line as std::getline does: up to a line end (dropped) or the end of the input;
@@ -60,6 +69,8 @@ private:
     int lineNumber = 0;
     bool loaded = false;
     bool ended = false;
+    int markedLine = 0;
+    std::string markedText;  // the marked line's text once the reader has left it
     // The stream is read ahead in large pieces through its buffer, which costs far less than
     // a std::getline per line; lines are cut from the piece held here.
     std::unique_ptr<char[]> chunk;

@@ -30,7 +30,8 @@ public:
     // -O0 with sanitizers, so the limit needs about 1 MB at most.
     static constexpr int MaxNestingDepth = 1000;
 
-    // baseDirectory: the scene file's directory, prefixed to colour texture file names.
+    // baseDirectory: the scene file's directory, prefixed to colour texture file names and
+    // where scalar texture file names are looked for when the working folder lacks them.
     Parser(Tokenizer& tokenizer, std::string baseDirectory);
 
     std::unique_ptr<Scene> ParseScene();
@@ -107,6 +108,7 @@ private:
     std::unique_ptr<Material> ParseMaterialBody(Scene& scene, const Material& base);
     MaterialValue ParseColorChannel(Scene& scene);
     MaterialValue ParseScalarChannel(Scene& scene);
+    std::string ScalarMapPath(const std::string& fileName) const;
 
     [[noreturn]] void SyntaxError(const std::string& message);
 

@@ -1,20 +1,25 @@
 #include "parser/parser_exceptions.h"
 
+#include "parser/source_echo.h"
 #include "parser/tokenizer.h"
 
 SyntaxErrorException::SyntaxErrorException(std::string message, Tokenizer& tokenizer)
     : ParserException(std::move(message)) {
-    LineReader& reader = tokenizer.Reader();
-    const int line = reader.LineNumber();
-    Line = line;
-    Column = tokenizer.TokenColumn() + 1;
-    // The source line is copied only the first time a report names it; the buffer already
-    // ends with its own line end, so an empty line follows it.
-    if (line > reader.lastReportedLine) {
-        FormattedText += "# " + reader.LineBuffer() + "\n";
-        reader.lastReportedLine = line;
+    const Tokenizer::ReportPlace place = tokenizer.PlaceForReport();
+    Line = place.line;
+    Column = place.column + 1;
+    if (place.hasLine) {
+        const SourceEcho echo = echoSourceLine(place.text, static_cast<std::size_t>(place.column));
+        // The source line is shown only the first time a report names it, followed by an
+        // empty line.
+        LineReader& reader = tokenizer.Reader();
+        if (place.line > reader.lastReportedLine) {
+            FormattedText += "# " + echo.text + "\n\n";
+            reader.lastReportedLine = place.line;
+        }
+        // Two blanks stand for the "# " in front of the source line.
+        FormattedText += "  " + std::string(echo.caretColumn, ' ') + "^";
+        FormattedText += place.endOfInput ? " end of file\n" : "\n";
     }
-    // Two blanks stand for the "# " in front of the source line.
-    FormattedText += "  " + std::string(tokenizer.TokenColumn(), ' ') + "^\n";
-    FormattedText += "Line " + std::to_string(line) + ": syntax error: " + Message + "\n";
+    FormattedText += "Line " + std::to_string(place.line) + ": syntax error: " + Message + "\n";
 }

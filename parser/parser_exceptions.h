@@ -20,8 +20,10 @@ public:
 };
 
 // An error at a place in the file. FormattedText is the full report shown to the user: the
-// source line (once per line), a caret under the last scanned token, and
-// "Line <n>: syntax error: <message>". Line and Column (both from 1) place that token.
+// source line (once per line, shown as printable text), a caret under the last scanned token,
+// and "Line <n>: syntax error: <message>". At the end of the input the caret stands just past
+// the last token, on its line; for a block comment that never closes, under its "/*".
+// Line and Column (both from 1, the column counting bytes) give the caret's place.
 class SyntaxErrorException : public ParserException {
 public:
     std::string FormattedText;

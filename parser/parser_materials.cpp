@@ -1,4 +1,6 @@
 // Material statements, bodies, channels and named materials.
+#include <filesystem>
+
 #include "parser/parser.h"
 #include "scene/scene.h"
 
@@ -100,8 +102,24 @@ MaterialValue Parser::ParseColorChannel(Scene& scene) {
     return MaterialValue(value);
 }
 
-// Scalar channels hold one number as (s, s, s); a texture map file name is used as written,
-// relative to the working directory.
+// Where a scalar channel's texture file is read from. The name as written, relative to the
+// working folder, comes first: scenes written for that keep working. A name found nowhere
+// there is looked for beside the scene file, as colour maps are, so that a scene also loads
+// from another working folder. When neither exists the name as written is kept, and the load
+// fails naming it.
+std::string Parser::ScalarMapPath(const std::string& fileName) const {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    if (fileName.empty() || baseDirectory.empty() || fs::path(fileName).is_absolute() ||
+        fs::exists(fileName, error)) {
+        return fileName;
+    }
+    std::string besideScene = baseDirectory + "/" + fileName;
+    return fs::exists(besideScene, error) ? besideScene : fileName;
+}
+
+// Scalar channels hold one number as (s, s, s); a texture map file name is used as
+// ScalarMapPath finds it.
 MaterialValue Parser::ParseScalarChannel(Scene& scene) {
     tokenizer.Skip();
     tokenizer.Consume(TokenKind::Equals);
@@ -110,7 +128,7 @@ MaterialValue Parser::ParseScalarChannel(Scene& scene) {
         const std::string fileName = ParseIdent();
         tokenizer.Consume(TokenKind::RParen);
         tokenizer.CondGet(TokenKind::Semicolon);
-        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(fileName));
+        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(ScalarMapPath(fileName)));
     }
     const double s = ParseScalar();
     tokenizer.CondGet(TokenKind::Semicolon);

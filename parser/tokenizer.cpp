@@ -110,17 +110,20 @@ void Tokenizer::SkipWhiteSpaceAndComments() {
             }
         } else if (current == '*') {
             // Block comment: ends at the first "*/"; comments do not nest.
-            const int startLine = reader.LineNumber();
+            commentLine = reader.LineNumber();
+            commentColumn = reader.Column() - 1;
+            commentText = reader.LineBuffer();
             Advance();
             for (;;) {
                 if (reader.AtEnd()) {
                     throw SyntaxErrorException(
-                        "Unterminated comment in line " + std::to_string(startLine), *this);
+                        "Unterminated comment in line " + std::to_string(commentLine), *this);
                 }
                 if (current == '*') {
                     Advance();
                     if (current == '/') {
                         Advance();
+                        commentLine = 0;
                         break;
                     }
                     continue;  // the new character may itself start the "*/"
@@ -141,6 +144,7 @@ void Tokenizer::ScanNext() {
         next.kind = TokenKind::EndOfFile;  // token column kept
     } else {
         tokenColumn = reader.Column();
+        reader.MarkTokenLine();
         if (hasClass(current, NumberStart)) {
             ScanNumber();
         } else if (hasClass(current, IdentifierStart)) {
@@ -150,6 +154,7 @@ void Tokenizer::ScanNext() {
         } else {
             ScanPunctuation();
         }
+        tokenEndColumn = reader.Column();  // no token spans lines: still the token's line
     }
     slot = Slot::Scanned;
     if (trace) {
@@ -204,6 +209,24 @@ void Tokenizer::ScanPunctuation() {
     }
     Advance();
     next.kind = kind;
+}
+
+Tokenizer::ReportPlace Tokenizer::PlaceForReport() const {
+    auto withoutLineEnd = [](const std::string& buffer) {
+        return std::string_view(buffer).substr(0, buffer.size() - 1);
+    };
+    if (commentLine != 0) {
+        return {commentLine, withoutLineEnd(commentText), commentColumn, true, false};
+    }
+    if (!reader.AtEnd()) {
+        return {reader.LineNumber(), withoutLineEnd(reader.LineBuffer()), tokenColumn, true,
+                false};
+    }
+    if (reader.MarkedLine() == 0) {
+        return {1, {}, 0, false, true};  // nothing but blanks and comments, or nothing at all
+    }
+    return {reader.MarkedLine(), withoutLineEnd(reader.MarkedLineBuffer()), tokenEndColumn, true,
+            true};
 }
 
 std::unique_ptr<Token> Tokenizer::Build(const Scanned& token) const {

@@ -3,6 +3,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "parser/line_reader.h"
 #include "parser/token.h"
@@ -58,6 +59,18 @@ public:
         return ExpectScalarOtherwise();
     }
 
+    // Where an error report points, and the source line it shows.
+    struct ReportPlace {
+        int line = 0;                 // from 1
+        std::string_view text;        // the line without its line end; empty with no line
+        int column = 0;               // index of the byte the caret points at
+        bool hasLine = false;         // false when the input held no token at all
+        bool endOfInput = false;      // the caret marks where the input's content ends
+    };
+    // Inside a block comment that never closes: the "/*". At the end of the input: just past
+    // the last token, on its line. Otherwise the reader's current line and the token column.
+    ReportPlace PlaceForReport() const;
+
     int LineNumber() const { return reader.LineNumber(); }
     // Column where the most recently scanned token (other than EOF) began.
     int TokenColumn() const { return tokenColumn; }
@@ -101,6 +114,12 @@ private:
     Scanned next;
     std::unique_ptr<Token> pushedBack;
     int tokenColumn = 0;
+    int tokenEndColumn = 0;  // column just past the most recently scanned token
+    // The block comment being skipped: its line (0 when none), the column of its "/*" and a
+    // copy of its line, for the report when the comment never closes.
+    int commentLine = 0;
+    int commentColumn = 0;
+    std::string commentText;
     bool trace;
 };
 

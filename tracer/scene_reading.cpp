@@ -5,6 +5,7 @@
 
 #include "parser/parser.h"
 #include "parser/parser_exceptions.h"
+#include "parser/source_echo.h"
 #include "parser/tokenizer.h"
 #include "scene/scene.h"
 #include "scene/texture_map.h"
@@ -24,7 +25,12 @@ SceneReading readScene(std::istream& text, const std::string& folder) {
     } catch (const TextureMapException& e) {
         reading.error = "Texture mapping exception: " + e.message();
     }
-    reading.warnings = parser.Warnings();
+    // Names from the file (materials, texture files) may hold any byte; what the user sees is
+    // printable text, and valid UTF-8 for the front ends that need it.
+    reading.error = printableText(reading.error);
+    for (const std::string& warning : parser.Warnings()) {
+        reading.warnings.push_back(printableText(warning));
+    }
     if (reading.scene) {
         reading.scene->initialize();
     }
@@ -45,5 +51,5 @@ bool openSceneFile(const std::string& path, std::ifstream& file) {
 }
 
 std::string unreadableSceneMessage(const std::string& path) {
-    return "Error: couldn't read scene file " + path;
+    return "Error: couldn't read scene file " + printableText(path);
 }

@@ -240,6 +240,61 @@ TEST(ParserErrorReport, CaretPointsAtARepeatedAttribute) {
               "Line 4: syntax error: Repeated 'color' attribute\n");
 }
 
+// Reports whose source line needs care: the end of the input, tabs, bytes that are not text.
+struct ReportCase {
+    const char* name;
+    std::string text;  // the whole file
+    std::string report;
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.name; }
+
+class ParserErrorReports : public testing::TestWithParam<ReportCase> {};
+
+TEST_P(ParserErrorReports, ShowTheLineAndACaretThatLinesUp) {
+    EXPECT_EQ(parseOutcome(GetParam().text).formattedText, GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, ParserErrorReports,
+    testing::Values(
+        // At the end of the input the report names the last token's line, whatever blanks
+        // and comments follow, and puts the caret just past that token.
+        ReportCase{"end of input", "QOV-raytracer 1.1\ncamera { fov = 30\n// more\n\n",
+                   "# camera { fov = 30\n\n" + std::string(19, ' ') +
+                       "^ end of file\n"
+                       "Line 2: syntax error: Expected: camera attribute\n"},
+        ReportCase{"end of input after a string", "QOV-raytracer 1.1\nsphere { name = \"a b\"",
+                   "# sphere { name = \"a b\"\n\n" + std::string(23, ' ') +
+                       "^ end of file\n"
+                       "Line 2: syntax error: Expected: sphere attributes\n"},
+        ReportCase{"empty file", "",
+                   "Line 1: syntax error: QOV-raytracer expected, EOF found instead!\n"},
+        ReportCase{"only comments", "// a\n/* b */\n",
+                   "Line 1: syntax error: QOV-raytracer expected, EOF found instead!\n"},
+        // Tabs are expanded to stops every 8 columns, and the caret counts the same columns.
+        ReportCase{"tabs", "QOV-raytracer 1.1\n\tcamera {\tfov\t= x; }\n",
+                   "#         camera {        fov     = x; }\n\n" + std::string(36, ' ') +
+                       "^\n"
+                       "Line 2: syntax error: Scalar expected, Identifier found instead!\n"},
+        ReportCase{"NUL and escape codes",
+                   std::string("QOV-raytracer 1.1\ncamera { fov = 1") + '\0' + "; \x1B[2J }\n",
+                   "# camera { fov = 1\\x00; \\x1B[2J }\n\n" + std::string(18, ' ') +
+                       "^\n"
+                       "Line 2: syntax error: unexpected character: '\\x00'\n"},
+        ReportCase{"byte-order mark", "\xEF\xBB\xBFQOV-raytracer 1.1 $",
+                   "# QOV-raytracer 1.1 $\n\n" + std::string(20, ' ') +
+                       "^\n"
+                       "Line 1: syntax error: unexpected character: '$'\n"},
+        ReportCase{"Windows line ends", "QOV-raytracer 1.1\r\ncamera { fov = x; }\r\n",
+                   "# camera { fov = x; }\n\n" + std::string(17, ' ') +
+                       "^\n"
+                       "Line 2: syntax error: Scalar expected, Identifier found instead!\n"}));
+
+TEST(ParserErrorReport, AByteOrderMarkBeforeTheHeaderIsNoError) {
+    EXPECT_EQ(parseOutcome("\xEF\xBB\xBFQOV-raytracer 1.1\nsphere { }\n").failure, Failure::None);
+}
+
 TEST(ParserErrorReport, FaceIndexConversionRefusesWhatNoIntHolds) {
     EXPECT_EQ(FaceIndex(2.9), 2);
     EXPECT_EQ(FaceIndex(-0.5), 0);  // truncation toward zero

@@ -229,7 +229,7 @@ TEST_F(TextureDirectory, ColourMapsResolveInTheSceneDirectoryAndAreShared) {
     EXPECT_EQ(m.diffuse.map->width, 2);
 }
 
-TEST_F(TextureDirectory, ScalarMapsUseTheNameAsWritten) {
+TEST_F(TextureDirectory, ScalarMapsUseTheNameAsWrittenWhenItNamesAFile) {
     // Relative to the working directory, not to the scene's.
     const std::string relative =
         std::filesystem::relative(directory / "tex.png", std::filesystem::current_path()).string();
@@ -240,11 +240,49 @@ TEST_F(TextureDirectory, ScalarMapsUseTheNameAsWritten) {
     ASSERT_NE(m.shininess.map, nullptr);
     EXPECT_EQ(m.shininess.map->fileName, relative);
     EXPECT_EQ(m.index.map, m.shininess.map);
+}
 
+// Runs the scope in another working folder.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::filesystem::path& folder)
+        : previous(std::filesystem::current_path()) {
+        std::filesystem::current_path(folder);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous); }
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::filesystem::path previous;
+};
+
+TEST_F(TextureDirectory, ScalarMapsNotInTheWorkingFolderAreFoundBesideTheScene) {
+    const std::filesystem::path work = directory / "work";
+    std::filesystem::create_directory(work);
+    WorkingFolder in(work);
+
+    // Only beside the scene: found there, and shared with a colour map of the same name.
+    auto scene = parseBody(
+        "sphere { material = { shininess = map(\"tex.png\") diffuse = map(\"tex.png\") } }", dir());
+    const Material& beside = materialOf(*scene, 0);
+    ASSERT_NE(beside.shininess.map, nullptr);
+    EXPECT_EQ(beside.shininess.map->fileName, dir() + "/tex.png");
+    EXPECT_EQ(beside.diffuse.map, beside.shininess.map);
+
+    // In both places: the working folder's file, as before.
+    const unsigned char pixel[3] = {9, 9, 9};
+    ASSERT_TRUE(writeImage((work / "tex.png").string(), pixel, 1, 1, ".png", 0));
+    scene = parseBody("sphere { material = { index = map(\"tex.png\") } }", dir());
+    ASSERT_NE(materialOf(*scene, 0).index.map, nullptr);
+    EXPECT_EQ(materialOf(*scene, 0).index.map->fileName, "tex.png");
+    EXPECT_EQ(materialOf(*scene, 0).index.map->width, 1);
+
+    // In neither: the message names the file as written.
     const ParseOutcome outcome =
-        parseOutcome("QOV-raytracer 1.1 material = { shininess = map(\"tex.png\") }", dir());
+        parseOutcome("QOV-raytracer 1.1 material = { shininess = map(\"gone.png\") }", dir());
     EXPECT_EQ(outcome.failure, Failure::TextureMap);
-    EXPECT_EQ(outcome.message, "Unable to load texture map 'tex.png'.");
+    EXPECT_EQ(outcome.message, "Unable to load texture map 'gone.png'.");
 }
 
 TEST_F(TextureDirectory, AbsoluteNamesGetThePrefixOnlyInColourChannels) {

@@ -132,15 +132,27 @@ TEST(Tokenizer, ReportShowsTheLineAndACaretUnderTheToken) {
               "Line 3: syntax error: unexpected character: '$'\n");
 }
 
-TEST(Tokenizer, UnterminatedCommentReportIsAtTheLinePastTheEnd) {
-    SyntaxErrorException e = tokenizeError("a\n/* open\nmore\n");
+TEST(Tokenizer, UnterminatedCommentReportPointsAtItsStart) {
+    SyntaxErrorException e = tokenizeError("a\n  /* open\nmore\n");
     EXPECT_EQ(e.Message, "Unterminated comment in line 2");
-    // The caret stays under the last scanned token, "a" in column 0; the copied line is empty.
     EXPECT_EQ(e.FormattedText,
-              "# \n"
+              "#   /* open\n"
               "\n"
-              "  ^\n"
-              "Line 4: syntax error: Unterminated comment in line 2\n");
+              "    ^\n"
+              "Line 2: syntax error: Unterminated comment in line 2\n");
+    EXPECT_EQ(e.Line, 2);
+    EXPECT_EQ(e.Column, 3);
+}
+
+TEST(Tokenizer, AByteOrderMarkAtTheStartIsSkipped) {
+    EXPECT_EQ(tokenize("\xEF\xBB\xBF" "a"), (std::vector<std::string>{"Identifier: \"a\"", "EOF"}));
+    EXPECT_EQ(tokenize("\xEF\xBB\xBF"), (std::vector<std::string>{"EOF"}));
+    // Columns count after it.
+    EXPECT_EQ(tokenizeError("\xEF\xBB\xBF" "a $").FormattedText,
+              "# a $\n\n    ^\nLine 1: syntax error: unexpected character: '$'\n");
+    // Anywhere else it is text, and no token starts with it.
+    EXPECT_EQ(tokenizeError("a \xEF\xBB\xBF").Message, "unexpected character: '\\xEF'");
+    EXPECT_EQ(tokenizeError("\n\xEF\xBB\xBF").Message, "unexpected character: '\\xEF'");
 }
 
 TEST(Tokenizer, ExpectNamesBothKindsAndTheLineIsCopiedOnce) {
