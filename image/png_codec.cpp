@@ -4,6 +4,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/image_codecs.h"
@@ -16,6 +18,8 @@ void pngWarning(png_structp, png_const_charp) {}
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    bool cutShort = false;  // the file, or its image data, ended before the last row
     std::optional<Image> image;
     std::vector<png_bytep> rows;
 
@@ -26,10 +30,28 @@ struct PngReader {
     }
 };
 
+// libpng's errors while reading: the image data running out before the rows do (its chunks end,
+// or the compressed stream inside them does) marks the file as cut short.
+[[noreturn]] void pngReadError(png_structp png, png_const_charp message) {
+    if (std::strcmp(message, "Not enough image data") == 0) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->cutShort = true;
+    }
+    png_longjmp(png, 1);
+}
+
+// Reads the file as libpng's own stdio reader does, noting when the file itself ends early.
+void pngRead(png_structp png, png_bytep data, std::size_t length) {
+    PngReader* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, r->file) != length) {
+        r->cutShort = true;
+        png_error(png, "Read Error");
+    }
+}
+
 // Runs below decodePng's setjmp: holds no object that needs destruction, since a libpng error
 // leaves this frame by longjmp.
-void readPngBody(std::FILE* file, PngReader& r) {
-    png_init_io(r.png, file);
+void readPngBody(PngReader& r) {
+    png_set_read_fn(r.png, &r, pngRead);
     png_read_info(r.png, r.info);
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);
@@ -67,8 +89,8 @@ void readPngBody(std::FILE* file, PngReader& r) {
     }
 }
 
-bool decodePng(std::FILE* file, PngReader& r) {
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+bool decodePng(PngReader& r) {
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngReadError, pngWarning);
     if (!r.png) {
         return false;
     }
@@ -79,7 +101,7 @@ bool decodePng(std::FILE* file, PngReader& r) {
     if (setjmp(png_jmpbuf(r.png))) {
         return false;
     }
-    readPngBody(file, r);
+    readPngBody(r);
     return true;
 }
 
@@ -143,9 +165,16 @@ bool encodePng(std::FILE* file, const unsigned char* pixels, int width, int heig
 
 }  // namespace
 
-std::optional<Image> readPng(std::FILE* file, std::uint64_t) {
+std::optional<Image> readPng(std::FILE* file, std::uint64_t, std::string& reason) {
     PngReader reader;
-    if (!decodePng(file, reader)) {
+    reader.file = file;
+    if (!decodePng(reader)) {
+        if (reader.cutShort) {
+            // Nought for a file that ends before its header gives a size: no size is named.
+            reason =
+                cutShortReason(reader.info ? png_get_image_width(reader.png, reader.info) : 0,
+                               reader.info ? png_get_image_height(reader.png, reader.info) : 0);
+        }
         return std::nullopt;
     }
     return std::move(reader.image);
