@@ -27,8 +27,9 @@ struct Image {
 std::optional<Image> readImage(const std::string& path);
 
 // The same; when it returns nothing because the file is cut short (its data ends before its last
-// row), `reason` says so in a sentence that names the declared size, and is empty otherwise. Such
-// a file is refused as soon as its data runs out, before the missing rows would be filled.
+// row, or before the end of a part it declares), `reason` says so in a sentence that names the
+// declared size when rows are missing, and is empty otherwise. Such a file is refused as soon as
+// its data runs out, before the missing rows would be filled.
 std::optional<Image> readImage(const std::string& path, std::string& reason);
 
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative

@@ -653,6 +653,11 @@ TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
     deflated.resize(deflatedSize);
     appendPngChunk(oneRowOfTwo, "IDAT", deflated);
     appendPngChunk(oneRowOfTwo, "IEND", {});
+    // A whole picture, then a note declaring 1.3 GB where the file ends (a fuzzing find that
+    // made libpng allocate and clear the whole length first).
+    Bytes noteLongerThanFile(png.begin(), png.end() - 12);
+    appendBE32(noteLongerThanFile, 0x50000025);
+    noteLongerThanFile.insert(noteLongerThanFile.end(), {'t', 'E', 'X', 't', 'd', 'a', 't', 'e'});
 
     const auto cutShort = [](const std::string& size) {
         return "The file is cut short: its data ends before its last row" +
@@ -671,6 +676,8 @@ TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
         {"half.png", half(png), cutShort("64 x 64")},
         {"one-row-of-two.png", oneRowOfTwo, cutShort("2 x 2")},
         {"header-only.png", Bytes(png.begin(), png.begin() + 20), cutShort("")},
+        {"note-longer-than-file.png", noteLongerThanFile,
+         "The file is cut short after its last row."},
         {"short.bmp",
          [] {
              Bytes b = bmp(2, 2, 24, 0, {}, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
