@@ -30,7 +30,7 @@ std::string cutShortReason(std::int64_t width, std::int64_t height);
 // Decoders. `file` is open for reading at its start and holds `fileSize` bytes; the result is in
 // the program layout (RGB, rows bottom first), or nothing for a corrupt, truncated or too large
 // file. A decoder that refuses a file cut short says so in `reason`: cutShortReason when rows
-// are missing.
+// are missing (a PNG cut short after its last row says that instead).
 std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize, std::string& reason);
 std::optional<Image> readJpeg(std::FILE* file, std::uint64_t fileSize, std::string& reason);
 std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize, std::string& reason);
