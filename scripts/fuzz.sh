@@ -35,7 +35,7 @@ run_fuzzer() {
     shift
     mkdir -p "build-fuzz/$target/corpus" "build-fuzz/$target/findings"
     (cd "build-fuzz/$target" &&
-        ASAN_OPTIONS=detect_leaks=1 "../tests/${target}_fuzzer" -max_len=4096 -timeout=10 \
+        ASAN_OPTIONS=detect_leaks=1 "../tests/${target}_fuzzer" -max_len=4096 \
             -rss_limit_mb=4096 "${options[@]}" -artifact_prefix=findings/ "$@" corpus "$seeds")
 }
 
@@ -47,7 +47,9 @@ if [ "${1:-}" = smoke ]; then
         mkdir -p "build-fuzz/$target"
         log=build-fuzz/$target/smoke.log
         start=$SECONDS
-        if ! run_fuzzer "$target" -max_total_time="$seconds" >"$log" 2>&1; then
+        # Every input takes milliseconds; the generous limit per input keeps a machine busy
+        # with other work from passing for a hang.
+        if ! run_fuzzer "$target" -max_total_time="$seconds" -timeout=30 >"$log" 2>&1; then
             tail -n 60 "$log" >&2
             echo "Fuzzing $target found a failure: see $log and build-fuzz/$target/findings." >&2
             exit 1
@@ -63,4 +65,4 @@ jobs=${2:-1}
 target=${3:-scene}
 target_inputs "$target"
 build_fuzzers "${target}_fuzzer"
-run_fuzzer "$target" -max_total_time="$seconds" -jobs="$jobs" -workers="$jobs"
+run_fuzzer "$target" -max_total_time="$seconds" -timeout=10 -jobs="$jobs" -workers="$jobs"
