@@ -176,7 +176,7 @@ void decodeRow(const BmpHeader& h, const Palette& palette, const unsigned char* 
 
 }  // namespace
 
-std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize) {
+std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize, std::string& reason) {
     const std::optional<BmpHeader> header = readHeader(file);
     if (!header) {
         return std::nullopt;
@@ -193,6 +193,7 @@ std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize) {
     }
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(h.width) * bpp + 31) / 32 * 4;
     if (h.dataOffset > fileSize || rowBytes * rows > fileSize - h.dataOffset) {
+        reason = cutShortReason(h.width, rows);
         return std::nullopt;
     }
     Palette palette{};
@@ -210,6 +211,7 @@ std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize) {
     // Bitmaps normally store the bottom row first, like the program layout.
     for (std::int64_t r = 0; r < rows; ++r) {
         if (std::fread(row.data(), 1, row.size(), file) != row.size()) {
+            reason = cutShortReason(h.width, rows);  // the file shrank since it was measured
             return std::nullopt;
         }
         const std::int64_t target = h.height > 0 ? r : rows - 1 - r;

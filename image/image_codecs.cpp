@@ -1,13 +1,23 @@
-// The size check and allocation every decoder goes through.
+// The size check and allocation every decoder goes through, and the reason they share.
 #include "image/image_codecs.h"
 
 #include <new>
+#include <string>
 
 bool withinPixelCap(std::int64_t width, std::int64_t height) {
     return width > 0 && height > 0 && width <= static_cast<std::int64_t>(MaxReadImagePixels) &&
            height <= static_cast<std::int64_t>(MaxReadImagePixels) &&
            static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) <=
                MaxReadImagePixels;
+}
+
+std::string cutShortReason(std::int64_t width, std::int64_t height) {
+    std::string reason = "The file is cut short: its data ends before its last row";
+    if (width > 0 && height > 0) {
+        reason += " of the " + std::to_string(width) + " x " + std::to_string(height) +
+                  " pixels it declares";
+    }
+    return reason + ".";
 }
 
 std::optional<Image> allocateImage(std::int64_t width, std::int64_t height) {

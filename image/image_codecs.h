@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "image/image_io.h"
@@ -22,13 +23,18 @@ bool withinPixelCap(std::int64_t width, std::int64_t height);
 // withinPixelCap or the memory cannot be had.
 std::optional<Image> allocateImage(std::int64_t width, std::int64_t height);
 
+// The reason given for a file whose data ends before its rows do. The declared size is named
+// when it is known (both positive).
+std::string cutShortReason(std::int64_t width, std::int64_t height);
+
 // Decoders. `file` is open for reading at its start and holds `fileSize` bytes; the result is in
 // the program layout (RGB, rows bottom first), or nothing for a corrupt, truncated or too large
-// file.
-std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize);
-std::optional<Image> readJpeg(std::FILE* file, std::uint64_t fileSize);
-std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize);
-std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize);
+// file. A decoder that refuses a file cut short says so in `reason`: cutShortReason when rows
+// are missing (a PNG cut short after its last row says that instead).
+std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize, std::string& reason);
+std::optional<Image> readJpeg(std::FILE* file, std::uint64_t fileSize, std::string& reason);
+std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize, std::string& reason);
+std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize, std::string& reason);
 
 // Encoders of pixels in the program layout into `file`, open for writing, top row first. False
 // when the library reports an error. `quality` is 0 to 100.

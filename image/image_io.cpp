@@ -21,7 +21,7 @@
 
 namespace {
 
-using Decoder = std::optional<Image> (*)(std::FILE*, std::uint64_t);
+using Decoder = std::optional<Image> (*)(std::FILE*, std::uint64_t, std::string&);
 
 // The lower-cased text after the last dot of the file name, without the dot.
 std::string lowerExtension(const std::string& path) {
@@ -61,6 +61,12 @@ struct FileCloser {
 }  // namespace
 
 std::optional<Image> readImage(const std::string& path) {
+    std::string reason;
+    return readImage(path, reason);
+}
+
+std::optional<Image> readImage(const std::string& path, std::string& reason) {
+    reason.clear();
     const Decoder decode = decoderFor(path);
     if (!decode) {
         return std::nullopt;
@@ -79,7 +85,11 @@ std::optional<Image> readImage(const std::string& path) {
         return std::nullopt;
     }
     try {
-        return decode(file.get(), size);
+        std::optional<Image> image = decode(file.get(), size, reason);
+        if (image) {
+            reason.clear();
+        }
+        return image;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -26,6 +26,12 @@ struct Image {
 // missing, not a regular file, of another kind, corrupt, truncated, or larger than 2^28 pixels.
 std::optional<Image> readImage(const std::string& path);
 
+// The same; when it returns nothing because the file is cut short (its data ends before its last
+// row, or before the end of a part it declares), `reason` says so in a sentence that names the
+// declared size when rows are missing, and is empty otherwise. Such a file is refused as soon as
+// its data runs out, before the missing rows would be filled.
+std::optional<Image> readImage(const std::string& path, std::string& reason);
+
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
 // values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly
 // ".png", carrying `notes` ahead of the pixels; any other extension writes nothing and returns

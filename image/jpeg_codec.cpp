@@ -25,11 +25,17 @@ struct JpegErrors {
     std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1);
 }
 
-// Warnings are not printed. Running out of data is remembered: libjpeg pads a truncated file
-// with grey and carries on, but such a file counts as unreadable.
+// Warnings are not printed. Running out of data ends the decoding at once, as an error: libjpeg
+// would pad the rest of the picture with grey and carry on, so a few hundred bytes declaring a
+// huge picture would cost the whole decode (and, for a progressive file, the whole coefficient
+// buffer) before the truncation could be seen. The data runs out either at the end of the file
+// (JWRN_JPEG_EOF) or at a marker met inside the entropy-coded data (JWRN_HIT_MARKER).
 void jpegMessage(j_common_ptr info, int level) {
-    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) {
-        reinterpret_cast<JpegErrors*>(info->err)->truncated = true;
+    const int code = info->err->msg_code;
+    if (level < 0 && (code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER)) {
+        JpegErrors* errors = reinterpret_cast<JpegErrors*>(info->err);
+        errors->truncated = true;
+        std::longjmp(errors->jump, 1);
     }
 }
 
@@ -90,9 +96,7 @@ void readJpegBody(std::FILE* file, JpegReader& r) {
             &r.image
                  ->pixels[static_cast<std::size_t>(height - 1 - info.output_scanline) * width * 3];
         JSAMPROW row = cmyk ? r.row.data() : target;
-        // Stop at the first sign of truncation: the rest would only be grey padding, and a
-        // short file claiming a large picture would otherwise cost a whole decode.
-        if (jpeg_read_scanlines(&info, &row, 1) != 1 || r.errors.truncated) {
+        if (jpeg_read_scanlines(&info, &row, 1) != 1) {
             ERREXIT(&info, JERR_INPUT_EOF);
         }
         if (cmyk) {
@@ -110,7 +114,7 @@ bool decodeJpeg(std::FILE* file, JpegReader& r) {
     }
     jpeg_create_decompress(&r.info);
     readJpegBody(file, r);
-    return !r.errors.truncated;
+    return true;
 }
 
 struct JpegWriter {
@@ -147,9 +151,12 @@ void writeJpegBody(std::FILE* file, JpegWriter& w, const unsigned char* pixels, 
 
 }  // namespace
 
-std::optional<Image> readJpeg(std::FILE* file, std::uint64_t) {
+std::optional<Image> readJpeg(std::FILE* file, std::uint64_t, std::string& reason) {
     JpegReader reader;
     if (!decodeJpeg(file, reader)) {
+        if (reader.errors.truncated) {
+            reason = cutShortReason(reader.info.image_width, reader.info.image_height);
+        }
         return std::nullopt;
     }
     return std::move(reader.image);

@@ -3,7 +3,10 @@
 // back to the setjmp point of the function that drives the library, and the caller cleans up.
 #include <png.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/image_codecs.h"
@@ -16,6 +19,10 @@ void pngWarning(png_structp, png_const_charp) {}
 struct PngReader {
     png_structp png = nullptr;
     png_infop info = nullptr;
+    std::FILE* file = nullptr;
+    std::uint64_t fileSize = 0;
+    bool cutShort = false;  // the file, or its image data, ended before what it declares
+    bool rowsRead = false;  // every row is in `image`
     std::optional<Image> image;
     std::vector<png_bytep> rows;
 
@@ -26,10 +33,47 @@ struct PngReader {
     }
 };
 
+// Largest buffer for one chunk other than the image data (and for a compressed note once
+// inflated) that a file of `fileSize` bytes may make libpng allocate, and clear, before the
+// chunk is read: 8 MB (libpng's stock default, which Debian's build leaves unlimited) or the
+// file's size. A chunk declaring more than that runs past the end of the file.
+std::uint64_t chunkLimit(std::uint64_t fileSize) {
+    return std::max<std::uint64_t>(fileSize, 8000000);
+}
+
+// libpng's errors while reading. The image data running out before the rows do (its chunks end,
+// or the compressed stream inside them does) marks the file as cut short.
+[[noreturn]] void pngReadError(png_structp png, png_const_charp message) {
+    if (std::strcmp(message, "Not enough image data") == 0) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->cutShort = true;
+    }
+    png_longjmp(png, 1);
+}
+
+// libpng's warnings while reading are not printed. A chunk longer than chunkLimit, which libpng
+// only warns about before allocating and clearing its whole length, runs past the end of the
+// file: the file is cut short, and reading stops there.
+void pngReadWarning(png_structp png, png_const_charp message) {
+    if (std::strstr(message, "chunk data is too large") != nullptr) {
+        static_cast<PngReader*>(png_get_error_ptr(png))->cutShort = true;
+        png_longjmp(png, 1);
+    }
+}
+
+// Reads the file as libpng's own stdio reader does, noting when the file itself ends early.
+void pngRead(png_structp png, png_bytep data, std::size_t length) {
+    PngReader* r = static_cast<PngReader*>(png_get_io_ptr(png));
+    if (std::fread(data, 1, length, r->file) != length) {
+        r->cutShort = true;
+        png_error(png, "Read Error");
+    }
+}
+
 // Runs below decodePng's setjmp: holds no object that needs destruction, since a libpng error
 // leaves this frame by longjmp.
-void readPngBody(std::FILE* file, PngReader& r) {
-    png_init_io(r.png, file);
+void readPngBody(PngReader& r) {
+    png_set_read_fn(r.png, &r, pngRead);
+    png_set_chunk_malloc_max(r.png, static_cast<png_alloc_size_t>(chunkLimit(r.fileSize)));
     png_read_info(r.png, r.info);
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);
@@ -59,6 +103,7 @@ void readPngBody(std::FILE* file, PngReader& r) {
         r.rows[y] = &r.image->pixels[static_cast<std::size_t>(height - 1 - y) * width * 3];
     }
     png_read_image(r.png, r.rows.data());
+    r.rowsRead = true;
     png_read_end(r.png, r.info);  // notes after the pixels join those before them
     png_textp texts = nullptr;
     const int count = png_get_text(r.png, r.info, &texts, nullptr);
@@ -67,8 +112,8 @@ void readPngBody(std::FILE* file, PngReader& r) {
     }
 }
 
-bool decodePng(std::FILE* file, PngReader& r) {
-    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, pngError, pngWarning);
+bool decodePng(PngReader& r) {
+    r.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &r, pngReadError, pngReadWarning);
     if (!r.png) {
         return false;
     }
@@ -79,7 +124,7 @@ bool decodePng(std::FILE* file, PngReader& r) {
     if (setjmp(png_jmpbuf(r.png))) {
         return false;
     }
-    readPngBody(file, r);
+    readPngBody(r);
     return true;
 }
 
@@ -143,9 +188,19 @@ bool encodePng(std::FILE* file, const unsigned char* pixels, int width, int heig
 
 }  // namespace
 
-std::optional<Image> readPng(std::FILE* file, std::uint64_t) {
+std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize, std::string& reason) {
     PngReader reader;
-    if (!decodePng(file, reader)) {
+    reader.file = file;
+    reader.fileSize = fileSize;
+    if (!decodePng(reader)) {
+        if (reader.cutShort && reader.rowsRead) {
+            reason = "The file is cut short after its last row.";
+        } else if (reader.cutShort) {
+            // Nought for a file that ends before its header gives a size: no size is named.
+            reason =
+                cutShortReason(reader.info ? png_get_image_width(reader.png, reader.info) : 0,
+                               reader.info ? png_get_image_height(reader.png, reader.info) : 0);
+        }
         return std::nullopt;
     }
     return std::move(reader.image);

@@ -144,16 +144,19 @@ bool readRowSamples(std::FILE* file, const PnmHeader& h, std::vector<unsigned ch
 
 }  // namespace
 
-std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize) {
+std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize, std::string& reason) {
     const std::optional<PnmHeader> header = readHeader(file);
     if (!header) {
         return std::nullopt;
     }
     const PnmHeader& h = *header;
     const long position = std::ftell(file);
-    if (!withinPixelCap(h.width, h.height) || position < 0 ||
-        static_cast<std::uint64_t>(position) > fileSize ||
+    if (!withinPixelCap(h.width, h.height) || position < 0) {
+        return std::nullopt;
+    }
+    if (static_cast<std::uint64_t>(position) > fileSize ||
         minimumRasterBytes(h) > fileSize - static_cast<std::uint64_t>(position)) {
+        reason = cutShortReason(h.width, h.height);
         return std::nullopt;
     }
     std::optional<Image> image = allocateImage(h.width, h.height);
@@ -167,6 +170,11 @@ std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize) {
     std::vector<std::uint32_t> samples(static_cast<std::size_t>(h.width) * h.channels);
     for (std::uint32_t y = 0; y < h.height; ++y) {
         if (!readRowSamples(file, h, raw, samples)) {
+            // Running out of file (ASCII samples take more than the minimum) is being cut short;
+            // anything else is a bad sample.
+            if (std::feof(file)) {
+                reason = cutShortReason(h.width, h.height);
+            }
             return std::nullopt;
         }
         // The file stores the top row first; grey spreads over red, green and blue.

@@ -6,10 +6,12 @@
 #include "image/image_io.h"
 
 TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
-    std::optional<Image> image = readImage(fileName);
+    std::string reason;
+    std::optional<Image> image = readImage(fileName, reason);
     if (!image) {
         width = height = 0;
-        throw TextureMapException("Unable to load texture map '" + fileName + "'.");
+        throw TextureMapException("Unable to load texture map '" + fileName + "'." +
+                                  (reason.empty() ? "" : " " + reason));
     }
     width = image->width;
     height = image->height;

@@ -7,7 +7,7 @@
 
 #include "math/vec3.h"
 
-// A texture image failed to load; the message names the file.
+// A texture image failed to load; the message names the file, and why when the file is cut short.
 class TextureMapException {
 public:
     explicit TextureMapException(std::string message) : message_(std::move(message)) {}

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: unit, end-to-end and window tests
-# (which start their own X server), then the unit and end-to-end tests again under
-# AddressSanitizer + UndefinedBehaviorSanitizer, and every test that starts threads (label
-# "threads", window tests included) under ThreadSanitizer.
+# (which start their own X server); builds the two fuzz targets with clang and runs each
+# briefly; then runs the unit and end-to-end tests again under AddressSanitizer +
+# UndefinedBehaviorSanitizer, and every test that starts threads (label "threads", window tests
+# included) under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -13,6 +14,11 @@ bash scripts/build.sh build
 
 echo "== Install and package"
 bash scripts/check-install.sh build
+
+echo "== Fuzzers (clang): build, then 20 seconds each from the committed seeds"
+# So that the code keeps building with clang, which libFuzzer needs, and a crash the seeds
+# reach at once is caught.
+bash scripts/fuzz.sh smoke 20
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 # The window tests are left to the other two stages: not even built here.

@@ -610,4 +610,105 @@ TEST(ImageIoTest, BadFilesFailQuietlyWithoutStartingPrograms) {
     EXPECT_FALSE(fs::exists(marker));
 }
 
+// The image-decoding fuzz input stored under `name` in the fuzzing folder, without the byte
+// that picks its extension: the file itself.
+Bytes storedFuzzImage(const std::string& name) {
+    const Bytes input = readFile(std::string(RAY_FUZZ_DIR) + "/" + name);
+    return input.empty() ? input : Bytes(input.begin() + 1, input.end());
+}
+
+// A file whose data ends before its rows do is refused as soon as the data runs out, with a
+// reason naming the size it declares; corrupt files that are not short get no reason.
+TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
+    TempDir dir;
+    Bytes busy(64 * 64 * 3);  // so that the compressed data of every format is long
+    for (std::size_t i = 0; i < busy.size(); ++i) {
+        busy[i] = static_cast<unsigned char>(i * i * 31 + i / 7);
+    }
+    ASSERT_TRUE(writeImage(dir.file("busy.jpg"), busy.data(), 64, 64, ".jpg", 90));
+    ASSERT_TRUE(writeImage(dir.file("busy.png"), busy.data(), 64, 64, ".png", 95));
+    const Bytes jpeg = readFile(dir.file("busy.jpg"));
+    const Bytes png = readFile(dir.file("busy.png"));
+    const Bytes progressive = storedFuzzImage("image_corpus/progressive.jpg");
+    const Bytes bomb = storedFuzzImage("image_regressions/texture-bomb.jpg");
+    ASSERT_EQ(bomb.size(), 343u);
+    auto half = [](const Bytes& b) { return Bytes(b.begin(), b.begin() + b.size() / 2); };
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+
+    // Half a JPEG's scan closed by an end-of-image marker: the data ends at a marker, not at the
+    // end of the file (as in the stored bomb).
+    Bytes jpegEndingAtMarker = half(jpeg);
+    jpegEndingAtMarker.insert(jpegEndingAtMarker.end(), {0xFF, 0xD9});
+    // A 2 x 2 PNG whose compressed stream holds only its first row, then ends properly.
+    Bytes oneRowOfTwo = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes ihdr;
+    appendBE32(ihdr, 2);
+    appendBE32(ihdr, 2);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    appendPngChunk(oneRowOfTwo, "IHDR", ihdr);
+    const Bytes firstRow = {0, 1, 2, 3, 4, 5, 6};  // filter byte, two RGB pixels
+    Bytes deflated(64);
+    uLongf deflatedSize = deflated.size();
+    ASSERT_EQ(compress(deflated.data(), &deflatedSize, firstRow.data(), firstRow.size()), Z_OK);
+    deflated.resize(deflatedSize);
+    appendPngChunk(oneRowOfTwo, "IDAT", deflated);
+    appendPngChunk(oneRowOfTwo, "IEND", {});
+    // A whole picture, then a note declaring 1.3 GB where the file ends (a fuzzing find that
+    // made libpng allocate and clear the whole length first).
+    Bytes noteLongerThanFile(png.begin(), png.end() - 12);
+    appendBE32(noteLongerThanFile, 0x50000025);
+    noteLongerThanFile.insert(noteLongerThanFile.end(), {'t', 'E', 'X', 't', 'd', 'a', 't', 'e'});
+
+    const auto cutShort = [](const std::string& size) {
+        return "The file is cut short: its data ends before its last row" +
+               (size.empty() ? "" : " of the " + size + " pixels it declares") + ".";
+    };
+    struct Case {
+        std::string name;
+        Bytes file;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"bomb.jpg", bomb, cutShort("4101 x 63949")},
+        {"half.jpg", half(jpeg), cutShort("64 x 64")},
+        {"ends-at-marker.jpg", jpegEndingAtMarker, cutShort("64 x 64")},
+        {"half-progressive.jpg", half(progressive), cutShort("5 x 3")},
+        {"half.png", half(png), cutShort("64 x 64")},
+        {"one-row-of-two.png", oneRowOfTwo, cutShort("2 x 2")},
+        {"header-only.png", Bytes(png.begin(), png.begin() + 20), cutShort("")},
+        {"note-longer-than-file.png", noteLongerThanFile,
+         "The file is cut short after its last row."},
+        {"short.bmp",
+         [] {
+             Bytes b = bmp(2, 2, 24, 0, {}, {{0, 0, 255, 0, 255, 0}, {255, 0, 0, 255, 255, 255}});
+             b.pop_back();
+             return b;
+         }(),
+         cutShort("2 x 2")},
+        {"short.ppm", text("P6\n2 2\n255\n\x01\x02\x03\x04\x05\x06"), cutShort("2 x 2")},
+        {"short-ascii.ppm", text("P3\n2 2\n255\n10 20 30 40 50 60 70 80 90"), cutShort("2 x 2")},
+        // Refused, but not for being short: no reason.
+        {"bad-sample.pgm", text("P2 2 2 4\n0 1\n2 9\n"), ""},
+        {"bad-checksum.png",
+         [&] {
+             Bytes b = png;
+             b[b.size() - 20] ^= 0xFF;
+             return b;
+         }(),
+         ""},
+        {"huge.png", pngClaiming(100000, 100000), ""},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir.file(c.name), c.file);
+        std::string reason = "left over";
+        EXPECT_FALSE(readImage(dir.file(c.name), reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+    }
+
+    // A whole file reads, and clears a reason left over from before.
+    std::string reason = "left over";
+    EXPECT_TRUE(readImage(dir.file("busy.jpg"), reason));
+    EXPECT_EQ(reason, "");
+}
+
 }  // namespace

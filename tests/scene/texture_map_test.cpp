@@ -90,4 +90,22 @@ TEST_F(TextureMapTest, UnloadableFileThrowsWithItsName) {
     }
 }
 
+// A few hundred bytes declaring a picture of 4101 x 63949 pixels, whose data soon ends: refused,
+// with the reason after the usual message, instead of becoming a grey texture of 750 MiB.
+TEST_F(TextureMapTest, FileCutShortThrowsWithTheReason) {
+    std::ifstream stored(RAY_FUZZ_DIR "/image_regressions/texture-bomb.jpg", std::ios::binary);
+    ASSERT_TRUE(stored);
+    stored.get();  // the fuzz input's first byte picks the extension; the file follows
+    const std::string name = (dir / "bomb.jpg").string();
+    std::ofstream(name, std::ios::binary) << stored.rdbuf();
+    try {
+        TextureMap map(name);
+        ADD_FAILURE() << "loaded a " << map.width << " x " << map.height << " texture";
+    } catch (const TextureMapException& e) {
+        EXPECT_EQ(e.message(), "Unable to load texture map '" + name +
+                                   "'. The file is cut short: its data ends before its last row "
+                                   "of the 4101 x 63949 pixels it declares.");
+    }
+}
+
 }  // namespace
