@@ -20,14 +20,18 @@ echo "== Fuzzers (clang): build, then 20 seconds each from the committed seeds"
 # reach at once is caught.
 bash scripts/fuzz.sh smoke 20
 
+# The sanitizer builds are optimised less, with line tables only: instrumented test files
+# compile nearly three times faster so, and the checks and the stack traces' lines are the same.
+sanitized_flags=-DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer"
 # The window tests are left to the other two stages: not even built here.
 bash scripts/build.sh build-asan -DRAY_SANITIZE=address -DRAY_BUILD_BENCH=OFF \
-    -DRAY_BUILD_GUI_TESTS=OFF
+    -DRAY_BUILD_GUI_TESTS=OFF "$sanitized_flags"
 (cd build-asan && ctest --output-on-failure -j "$jobs" --no-tests=error)
 
 echo "== ThreadSanitizer"
-bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF
+bash scripts/build.sh build-tsan -DRAY_SANITIZE=thread -DRAY_BUILD_BENCH=OFF "$sanitized_flags"
 # Suppressions (tests/tsan.supp, built into every program) cover only system libraries built
 # without ThreadSanitizer.
 (cd build-tsan && ctest --output-on-failure -j "$jobs" -L threads --no-tests=error)
