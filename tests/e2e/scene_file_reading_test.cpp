@@ -13,9 +13,11 @@
 namespace {
 
 const std::string Head = "QOV-raytracer 1.1\n";
-const std::string Camera = "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n";
+const std::string Camera =
+    "camera { position = (0, 0, 5); viewdir = (0, 0, -1); updir = (0, 1, 0); }\n";
 
-ProgramResult ray(const std::filesystem::path& workingFolder, const std::vector<std::string>& args) {
+ProgramResult ray(const std::filesystem::path& workingFolder,
+                  const std::vector<std::string>& args) {
     return runProgram(RAY_BINARY, args, workingFolder);
 }
 
@@ -79,7 +81,8 @@ Report reportOf(const std::string& err) {
 TEST(SceneFileReading, FilesThatAreNoSceneGivePrintableMessages) {
     TempDir dir;
     std::vector<unsigned char> pixels(16 * 16 * 3, 200);
-    ASSERT_TRUE(writeImage((dir.path() / "picture.png").string(), pixels.data(), 16, 16, ".png", 0));
+    ASSERT_TRUE(
+        writeImage((dir.path() / "picture.png").string(), pixels.data(), 16, 16, ".png", 0));
     std::string binary;
     for (int i = 0; i < 4096; ++i) {
         binary += static_cast<char>((i * 7919 + 13) % 256);
@@ -158,9 +161,8 @@ TEST(SceneFileReading, ScalarMapsLoadFromAnyWorkingFolder) {
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
     // A name found in neither place is reported as written.
-    const std::filesystem::path missing =
-        scenes.write("missing.ray", Head + Camera +
-                                        "sphere { material = { index = map(\"none.png\"); } }\n");
+    const std::filesystem::path missing = scenes.write(
+        "missing.ray", Head + Camera + "sphere { material = { index = map(\"none.png\"); } }\n");
     result = ray(elsewhere.path(), {"-w", "8", missing.string(), "out2.png"});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.err.substr(0, result.err.find('\n')),

@@ -77,7 +77,8 @@ TEST(SourceEcho, ALongLineShowsAWindowAroundTheCaret) {
 }
 
 TEST(SourceEcho, PrintableTextEscapesOnlyWhatIsNotText) {
-    EXPECT_EQ(printableText("Line 2: name 'caf\xC3\xA9'\n\tok"), "Line 2: name 'caf\xC3\xA9'\n\tok");
+    EXPECT_EQ(printableText("Line 2: name 'caf\xC3\xA9'\n\tok"),
+              "Line 2: name 'caf\xC3\xA9'\n\tok");
     EXPECT_EQ(printableText(std::string("'a\0\xFF\x1B'", 6)), "'a\\x00\\xFF\\x1B'");
 }
 
