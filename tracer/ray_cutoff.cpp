@@ -1,6 +1,5 @@
 #include "tracer/ray_cutoff.h"
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 
@@ -14,10 +13,6 @@ bool mayBeNonZero(const MaterialValue& channel) {
 }
 
 }  // namespace
-
-bool belowCutoff(const Vec3& weight, double cutoff) {
-    return std::max({weight.x, weight.y, weight.z}) < cutoff;
-}
 
 bool hasBranchingSurfaces(const Scene& scene) {
     for (const auto& object : scene.objects) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -16,7 +17,10 @@ inline constexpr double SuggestedCutoff = 0.004;
 
 // Whether a secondary ray of this weight is left untraced: its largest channel is below the
 // cutoff. A cutoff of 0 (none) leaves every ray traced.
-bool belowCutoff(const Vec3& weight, double cutoff);
+// Inline: asked for every secondary ray.
+inline bool belowCutoff(const Vec3& weight, double cutoff) {
+    return std::max({weight.x, weight.y, weight.z}) < cutoff;
+}
 
 // Whether some surface of the scene may both reflect and transmit (a constant above zero or a
 // texture map in both channels), so that each hit can spawn two secondary rays.

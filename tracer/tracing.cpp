@@ -81,16 +81,18 @@ Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight) {
 
         const double cutoff = traceUI->cutoff.load(std::memory_order_relaxed);
         const Vec3 kr = m.reflective.evaluate(isect);
-        if (dot(kr, kr) > 0 && !belowCutoff(prod(weight, kr), cutoff)) {
-            reflected = prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1,
-                                          prod(weight, kr)));
+        const Vec3 reflectedWeight = prod(weight, kr);
+        if (dot(kr, kr) > 0 && !belowCutoff(reflectedWeight, cutoff)) {
+            reflected =
+                prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1, reflectedWeight));
         }
         const Vec3 kt = m.transmissive.evaluate(isect);
+        const Vec3 refractedWeight = prod(weight, kt);
         if (dot(kt, kt) > 0 && !totalInternalReflection &&
-            !belowCutoff(prod(weight, kt), cutoff)) {
+            !belowCutoff(refractedWeight, cutoff)) {
             const Vec3 T = normalize(N * (eta * cosI - std::sqrt(k)) + d * eta);
-            refracted = prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1,
-                                          prod(weight, kt)));
+            refracted =
+                prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1, refractedWeight));
         }
     }
     return local + reflected + refracted;
