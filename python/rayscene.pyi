@@ -1,6 +1,6 @@
 """Load .ray scenes and render them into NumPy arrays."""
 import os
-from typing import Any, TypedDict
+from typing import Any, Callable, TypedDict
 
 import numpy
 import numpy.typing
@@ -48,11 +48,14 @@ class Scene:
         rows: tuple[int, int] | None = None,
         stats: bool = False,
         cutoff: float = 0.0,
+        progress: Callable[[float], object] | None = None,
     ) -> _Picture | tuple[_Picture, dict[str, Any]]:
         """Renders into a uint8 array of shape (height, width, 3), top row first. With
         stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
         and its cost map ('cost_map'). A cutoff above 0 leaves untraced the reflected and
-        refracted rays whose weight is below it."""
+        refracted rays whose weight is below it. A progress function is called on the calling
+        thread, at most ten times a second, with the share of the image done (0 to 1), and
+        with 1.0 once the render has finished."""
     def probe(
         self,
         /,

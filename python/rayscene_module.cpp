@@ -1,10 +1,13 @@
 // The Python module: loads scenes and renders them into NumPy arrays through the script front
 // end, with the command line's pixels and messages.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -14,18 +17,14 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "python/script_scene.h"
-#include "python/script_ui.h"
 #include "python/whole_number.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// The process's front end while the module is loaded; never destroyed, as the others.
-ScriptUI& frontEnd() {
-    static ScriptUI* ui = new ScriptUI();
-    return *ui;
-}
+// The thread count of a render that names none: one per core.
+int defaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
 
 const char* kindName(RayKind kind) {
     switch (kind) {
@@ -88,7 +87,7 @@ RenderRequest request(const char* function, WholeNumber width, WholeNumber depth
         integerArgument(depth, function, "depth"),
         antialias,
         bsp,
-        threads ? integerArgument(*threads, function, "threads") : frontEnd().defaultThreadCount,
+        threads ? integerArgument(*threads, function, "threads") : defaultThreadCount(),
         std::nullopt,
         counted,
         cutoff};
@@ -138,8 +137,21 @@ void warnOfDeepBranching(const ScriptScene& scene, const RenderRequest& wanted) 
     }
 }
 
+// Calls the caller's progress function with the share done; false, with the Python error set,
+// when it raised.
+bool tellProgress(const py::function& progress, double share) {
+    try {
+        progress(share);
+        return true;
+    } catch (py::error_already_set& failure) {
+        failure.restore();
+        return false;
+    }
+}
+
 py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
-                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff) {
+                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff,
+                  const std::optional<py::function>& progress) {
     const RenderRequest wanted =
         request("render", width, depth, antialias, bsp, cutoff, threads, rows, stats);
     if (!numpyProblem.empty()) {
@@ -150,14 +162,17 @@ py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
-        image = scene.render(wanted, [] {
+        image = scene.render(wanted, [&progress](double share) {
             // Ctrl-C: Python's handler has only noted the signal; it runs here, in the main
             // thread, and sets KeyboardInterrupt.
             py::gil_scoped_acquire acquire;
-            return PyErr_CheckSignals() == 0;
+            if (PyErr_CheckSignals() != 0) {
+                return false;
+            }
+            return !progress || tellProgress(*progress, share);
         });
     }
-    if (!image) {
+    if (!image || (progress && !tellProgress(*progress, 1.0))) {
         throw py::error_already_set();
     }
     py::array_t<std::uint8_t> picture =
@@ -218,7 +233,6 @@ void findNumpy() {
 PYBIND11_MODULE(rayscene, m) {
     m.doc() = "Load .ray scenes and render them into NumPy arrays.";
     m.attr("__version__") = RAY_VERSION;
-    traceUI = &frontEnd();
     findNumpy();
     // Each docstring starts with the function's signature in the form inspect.signature reads;
     // pybind11's own (with types) would hide it. The types are in rayscene.pyi.
@@ -264,12 +278,15 @@ PYBIND11_MODULE(rayscene, m) {
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
              py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
              py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
+             py::arg("progress") = py::none(),
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False, cutoff=0.0)\n--\n\n"
+             "rows=None, stats=False, cutoff=0.0, progress=None)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
              "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
-             "reflected and refracted rays whose weight is below it.")
+             "reflected and refracted rays whose weight is below it. A progress function is called "
+             "on the calling thread, at most ten times a second, with the share of the image "
+             "done (0 to 1), and with 1.0 once the render has finished.")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
              py::arg("cutoff") = 0.0,
@@ -281,7 +298,7 @@ PYBIND11_MODULE(rayscene, m) {
         "load",
         [](const std::filesystem::path& path) {
             py::gil_scoped_release release;
-            return ScriptScene::load(frontEnd(), path.string());
+            return ScriptScene::load(path.string());
         },
         py::arg("path"), "load(path)\n--\n\nLoads a scene file.");
     m.def(
@@ -289,7 +306,7 @@ PYBIND11_MODULE(rayscene, m) {
         [](const py::str& text, const std::filesystem::path& folder) {
             const std::string bytes = sceneBytes(text);
             py::gil_scoped_release release;
-            return ScriptScene::loadText(frontEnd(), bytes, folder.string());
+            return ScriptScene::loadText(bytes, folder.string());
         },
         py::arg("text"), py::arg("folder") = ".",
         "load_text(text, folder='.')\n--\n\n"

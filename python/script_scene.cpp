@@ -1,164 +1,40 @@
 #include "python/script_scene.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
 #include <new>
 #include <sstream>
 
-#include "python/script_ui.h"
-#include "scene/material.h"
 #include "scene/scene.h"
+#include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "tracer/cost_map.h"
 #include "tracer/render_limits.h"
 #include "tracer/render_statistics.h"
-#include "tracer/render_workers.h"
 #include "tracer/scene_reading.h"
 #include "tracer/statistics_report.h"
 
 namespace {
 
-// Makes the tracer the front end's for as long as the turn is held.
-class Turn {
+// Collects the probe's diagnostic lines for the caller.
+class ProbeLines final : public ProbeSink {
 public:
-    Turn(ScriptUI& ui, RayTracer& tracer) : lock(ui.turn) { ui.rayTracer = &tracer; }
-
-private:
-    std::lock_guard<std::mutex> lock;
+    void probeLine(const char* text) override { lines.emplace_back(text); }
+    std::vector<std::string> lines;
 };
 
-}  // namespace
-
-ScriptScene::ScriptScene(ScriptUI& frontEnd, std::unique_ptr<RayTracer> sceneTracer,
-                         std::vector<std::string> warnings)
-    : ui(frontEnd), tracer(std::move(sceneTracer)), loadWarnings(std::move(warnings)) {}
-
-// Each turn names its own tracer to the front end, so the front end may keep naming this one.
-ScriptScene::~ScriptScene() = default;
-
-std::unique_ptr<ScriptScene> ScriptScene::load(ScriptUI& ui, const std::string& path) {
-    std::ifstream file;
-    if (!openSceneFile(path, file)) {
-        throw SceneLoadError(unreadableSceneMessage(path), 0, 0);
-    }
-    return read(ui, file, sceneFolderOf(path));
+TraceSettings settingsOf(const RenderRequest& request) {
+    return {request.depth, request.cutoff, request.antialias, request.useBsp};
 }
 
-std::unique_ptr<ScriptScene> ScriptScene::loadText(ScriptUI& ui, const std::string& text,
-                                                   const std::string& folder) {
-    std::istringstream stream(text);
-    return read(ui, stream, folder);
-}
-
-std::unique_ptr<ScriptScene> ScriptScene::read(ScriptUI& ui, std::istream& text,
-                                               const std::string& folder) {
-    std::lock_guard<std::mutex> lock(ui.turn);
-    SceneReading reading = readScene(text, folder);
-    if (!reading.scene) {
-        throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
-    }
-    auto tracer = std::make_unique<RayTracer>();
-    tracer->setScene(std::move(reading.scene));
-    return std::unique_ptr<ScriptScene>(
-        new ScriptScene(ui, std::move(tracer), std::move(reading.warnings)));
-}
-
-std::pair<int, int> ScriptScene::size(int width) {
-    if (const auto problem = widthProblem(width)) {
-        throw RenderRefused(*problem);
-    }
-    Turn turn(ui, *tracer);
-    const int height = ui.imageHeightFor(width);
-    if (const auto problem = imageSizeProblem(width, height, tracer->aspectRatio())) {
-        throw RenderRefused(*problem);
-    }
-    return {width, height};
-}
-
-int ScriptScene::prepare(const RenderRequest& request) {
-    for (const auto& problem : {threadCountProblem(request.threads), depthProblem(request.depth),
-                                widthProblem(request.width)}) {
-        if (problem) {
-            throw RenderRefused(*problem);
-        }
-    }
-    if (const auto problem = cutoffProblem(request.cutoff)) {
-        throw RenderRefused(*problem);
-    }
-    if (request.depth < 0) {
-        throw RenderRefused("Recursion level " + std::to_string(request.depth) +
-                            " is below 0: give 0 for camera rays alone.");
-    }
-    const int height = ui.imageHeightFor(request.width);
-    if (const auto problem = imageSizeProblem(request.width, height, tracer->aspectRatio())) {
-        throw RenderRefused(*problem);
-    }
-    if (request.rows) {
-        const auto [first, last] = *request.rows;
-        if (first < 0 || last < 0) {
-            // The command line's words, "Row band -1-2", would read as a range of text here.
-            throw RenderRefused("Row band (" + std::to_string(first) + ", " + std::to_string(last) +
-                                ") is outside the image: rows count from the top row 0, and "
-                                "its rows are 0 to " +
-                                std::to_string(height - 1) + ".");
-        }
-        if (const auto problem = rowBandProblem(first, last, height)) {
-            throw RenderRefused(*problem);
-        }
-    }
-    ui.size = request.width;
-    ui.depth = request.depth;
-    ui.cutoff = request.cutoff;
-    ui.antialias = request.antialias;
-    ui.useBsp = request.useBsp;
-    ui.threadCount = request.threads;
-    ui.renderWidth = request.width;
-    ui.renderHeight = height;
-    return height;
-}
-
-std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
-                                                 const std::function<bool()>& keepGoing) {
-    Turn turn(ui, *tracer);
-    const int height = prepare(request);
-    try {
-        if (request.rows) {
-            // Buffer rows count from the bottom.
-            const auto [first, last] = *request.rows;
-            tracer->resizeBand(request.width, height, height - 1 - last, last - first + 1);
-        } else {
-            tracer->resizeBuffer(request.width, height);
-        }
-        if (request.antialias) {
-            tracer->prepareCorners();  // here rather than in a render thread
-        }
-    } catch (const std::bad_alloc&) {
-        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
-    }
-    RenderStatistics statistics;
-    if (request.counted) {
-        statistics.prepare(request.width, tracer->bandEndRow() - tracer->bandFirstRow());
-    }
-    {
-        constexpr int PollMilliseconds = 100;
-        Render run(ui, stoppableWorker, request.threads,
-                   request.counted ? &statistics : nullptr);
-        while (!run.wait(PollMilliseconds)) {
-            if (!ui.stopRequested && !keepGoing()) {
-                ui.stopRequested = true;
-            }
-        }
-    }
-    if (ui.stopRequested) {
-        ui.stopRequested = false;
-        return std::nullopt;
-    }
+// The tracer's buffer (and the render's statistics, when counted) top row first.
+RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) {
     const unsigned char* pixels;
     int width, rows;
-    tracer->getBuffer(pixels, width, rows);
+    tracer.getBuffer(pixels, width, rows);
     RenderedImage image;
     image.width = width;
     image.height = rows;
@@ -168,7 +44,8 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
         std::memcpy(image.pixels.data() + rowBytes * r, pixels + rowBytes * (rows - 1 - r),
                     rowBytes);
     }
-    if (request.counted) {
+    if (counted) {
+        const RenderStatistics& statistics = *counted;
         image.counts = statistics.totals;
         const CostMap map = costMapOf(statistics);
         image.costTop = map.top;
@@ -186,14 +63,126 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     return image;
 }
 
+}  // namespace
+
+ScriptScene::ScriptScene(std::unique_ptr<Scene> loaded, std::vector<std::string> warnings)
+    : scene(std::move(loaded)), loadWarnings(std::move(warnings)) {}
+
+// The tracers go before the scene they borrow.
+ScriptScene::~ScriptScene() { latest.reset(); }
+
+std::unique_ptr<ScriptScene> ScriptScene::load(const std::string& path) {
+    std::ifstream file;
+    if (!openSceneFile(path, file)) {
+        throw SceneLoadError(unreadableSceneMessage(path), 0, 0);
+    }
+    return read(file, sceneFolderOf(path));
+}
+
+std::unique_ptr<ScriptScene> ScriptScene::loadText(const std::string& text,
+                                                   const std::string& folder) {
+    std::istringstream stream(text);
+    return read(stream, folder);
+}
+
+std::unique_ptr<ScriptScene> ScriptScene::read(std::istream& text, const std::string& folder) {
+    SceneReading reading = readScene(text, folder);
+    if (!reading.scene) {
+        throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
+    }
+    return std::unique_ptr<ScriptScene>(
+        new ScriptScene(std::move(reading.scene), std::move(reading.warnings)));
+}
+
+std::pair<int, int> ScriptScene::size(int width) {
+    if (const auto problem = widthProblem(width)) {
+        throw RenderRefused(*problem);
+    }
+    const int height = imageHeightFor(width, scene->camera.aspectRatio);
+    if (const auto problem = imageSizeProblem(width, height, scene->camera.aspectRatio)) {
+        throw RenderRefused(*problem);
+    }
+    return {width, height};
+}
+
+int ScriptScene::imageHeight(const RenderRequest& request) const {
+    for (const auto& problem : {threadCountProblem(request.threads), depthProblem(request.depth),
+                                widthProblem(request.width)}) {
+        if (problem) {
+            throw RenderRefused(*problem);
+        }
+    }
+    if (const auto problem = cutoffProblem(request.cutoff)) {
+        throw RenderRefused(*problem);
+    }
+    if (request.depth < 0) {
+        throw RenderRefused("Recursion level " + std::to_string(request.depth) +
+                            " is below 0: give 0 for camera rays alone.");
+    }
+    const int height = imageHeightFor(request.width, scene->camera.aspectRatio);
+    if (const auto problem = imageSizeProblem(request.width, height, scene->camera.aspectRatio)) {
+        throw RenderRefused(*problem);
+    }
+    if (request.rows) {
+        const auto [first, last] = *request.rows;
+        if (first < 0 || last < 0) {
+            // The command line's words, "Row band -1-2", would read as a range of text here.
+            throw RenderRefused("Row band (" + std::to_string(first) + ", " + std::to_string(last) +
+                                ") is outside the image: rows count from the top row 0, and "
+                                "its rows are 0 to " +
+                                std::to_string(height - 1) + ".");
+        }
+        if (const auto problem = rowBandProblem(first, last, height)) {
+            throw RenderRefused(*problem);
+        }
+    }
+    return height;
+}
+
+std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
+                                                 const std::function<bool(double)>& keepGoing) {
+    const int height = imageHeight(request);
+    RenderJob job = RenderJob::wholeImage(settingsOf(request), request.width, height,
+                                          request.threads);
+    if (request.rows) {
+        // Buffer rows count from the bottom.
+        const auto [first, last] = *request.rows;
+        job.firstRow = height - 1 - last;
+        job.rows = last - first + 1;
+    }
+    RenderStatistics statistics;
+    job.statistics = request.counted ? &statistics : nullptr;
+    auto tracer = std::make_unique<RayTracer>(*scene);
+    RenderSteps steps;
+    steps.whileRunning = [&keepGoing](Render& run) {
+        const RenderJob& rendered = run.job();
+        const double share =
+            static_cast<double>(run.cursorRow() - rendered.firstRow) / rendered.rows;
+        if (!run.stopRequested() && !keepGoing(std::clamp(share, 0.0, 1.0))) {
+            run.requestStop();
+        }
+    };
+    const RenderOutcome outcome = renderImage(*tracer, job, steps).outcome;
+    if (outcome == RenderOutcome::OutOfMemory) {
+        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
+    }
+    std::optional<RenderedImage> image;
+    if (outcome == RenderOutcome::Finished) {
+        image = imageOf(*tracer, request.counted ? &statistics : nullptr);
+    }
+    // Kept for the probe, stopped or not, as the window keeps its last render.
+    std::lock_guard<std::mutex> guard(latestGuard);
+    latest = std::move(tracer);
+    return image;
+}
+
 std::optional<std::string> ScriptScene::depthWarning(const RenderRequest& request) const {
-    return runawayDepthWarning(*tracer->getScene(), request.depth, request.cutoff,
+    return runawayDepthWarning(*scene, request.depth, request.cutoff,
                                "cutoff=" + formatCutoff(SuggestedCutoff));
 }
 
 ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
-    Turn turn(ui, *tracer);
-    const int height = prepare(request);
+    const int height = imageHeight(request);
     if (x < 0 || x >= request.width || y < 0 || y >= height) {
         throw RenderRefused("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                             ") is outside the image: it is " + std::to_string(request.width) +
@@ -201,6 +190,11 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     }
     // The window's probe traces into the last render's buffer while it has the image's size,
     // so antialiasing reuses that render's corners; else into a new black one.
+    std::lock_guard<std::mutex> guard(latestGuard);
+    if (!latest) {
+        latest = std::make_unique<RayTracer>(*scene);
+    }
+    RayTracer* tracer = latest.get();
     const unsigned char* pixels;
     int width, rows;
     tracer->getBuffer(pixels, width, rows);
@@ -210,24 +204,17 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     }
     const int row = height - 1 - y;
     ProbeResult result{};
-    ui.probeLines.clear();
-    ui.probeLines.push_back("Tracing ray at " + std::to_string(x) + ", " + std::to_string(row));
+    ProbeLines lines;
+    lines.lines.push_back("Tracing ray at " + std::to_string(x) + ", " + std::to_string(row));
     TraceCounts counts;
-    probeTracing = true;
-    {
-        CountingOnThisThread counting(&counts);
-        tracer->tracePixel(x, row);
-    }
-    probeTracing = false;
-    ui.probeLines.push_back(probeCountsLine(counts));
-    result.lines = std::move(ui.probeLines);
-    ui.probeLines.clear();
+    tracer->tracePixel(x, row, TraceContext::forProbe(settingsOf(request), &counts, &lines));
+    lines.lines.push_back(probeCountsLine(counts));
+    result.lines = std::move(lines.lines);
 
     tracer->getBuffer(pixels, width, rows);
     std::memcpy(result.pixel, pixels + (static_cast<std::size_t>(row) * width + x) * 3, 3);
-    const Scene& scene = *tracer->getScene();
-    result.rays.reserve(scene.rayLog.size());
-    for (const auto& [ray, isect] : scene.rayLog) {
+    result.rays.reserve(scene->rayLog.size());
+    for (const auto& [ray, isect] : scene->rayLog) {
         result.rays.push_back({ray.kind, ray.origin, ray.origin + ray.direction * isect.t,
                                isect.t < NoHitDistance, std::nullopt});
     }

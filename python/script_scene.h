@@ -4,6 +4,7 @@
 #include <functional>
 #include <istream>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -15,7 +16,7 @@
 #include "scene/trace_counts.h"
 
 class RayTracer;
-class ScriptUI;
+class Scene;
 
 // A scene that could not be loaded: the message the command line shows, and for a syntax
 // error its line and column (from 1; 0 otherwise). `message` keeps every byte, a NUL too.
@@ -83,12 +84,13 @@ struct ProbeResult {
     std::vector<std::string> lines;  // what the window's probe prints
 };
 
-// A loaded scene with a tracer of its own. Every operation takes the front end's turn, so it
-// may be called from any thread; `render` and `probe` may wait for another scene's render.
+// A loaded scene. Any thread may call any operation at any time: each render traces into a
+// tracer (and buffer) of its own, so renders of one scene or of several run at once, each
+// with its own workers. The probe retraces into the buffer of the scene's latest render.
 class ScriptScene {
 public:
-    static std::unique_ptr<ScriptScene> load(ScriptUI& ui, const std::string& path);
-    static std::unique_ptr<ScriptScene> loadText(ScriptUI& ui, const std::string& text,
+    static std::unique_ptr<ScriptScene> load(const std::string& path);
+    static std::unique_ptr<ScriptScene> loadText(const std::string& text,
                                                  const std::string& folder);
     ~ScriptScene();
 
@@ -96,10 +98,11 @@ public:
     const std::vector<std::string>& warnings() const { return loadWarnings; }
     // The image size for a width, as the command line's -i gives it.
     std::pair<int, int> size(int width);
-    // Renders as the command line does. `keepGoing` is asked about ten times a second; when
-    // it says no, the workers stop and nothing comes back.
+    // Renders as the command line does. `keepGoing` is told the share of rows handed out (0
+    // to 1) about ten times a second, on the calling thread; when it says no, the workers stop
+    // and nothing comes back.
     std::optional<RenderedImage> render(const RenderRequest& request,
-                                        const std::function<bool()>& keepGoing);
+                                        const std::function<bool(double)>& keepGoing);
     // Traces pixel (x, y) of the image (top row 0) once more as the window's probe does, with
     // the request's width, depth, antialiasing and BSP switch.
     ProbeResult probe(int x, int y, const RenderRequest& request);
@@ -108,14 +111,15 @@ public:
     std::optional<std::string> depthWarning(const RenderRequest& request) const;
 
 private:
-    ScriptScene(ScriptUI& ui, std::unique_ptr<RayTracer> tracer, std::vector<std::string> warnings);
-    // Reads a scene from `text` (texture names resolve against `folder`) under the turn.
-    static std::unique_ptr<ScriptScene> read(ScriptUI& ui, std::istream& text,
-                                             const std::string& folder);
-    // Checks the request and sets the front end for it; the image height.
-    int prepare(const RenderRequest& request);
+    ScriptScene(std::unique_ptr<Scene> scene, std::vector<std::string> warnings);
+    // Reads a scene from `text` (texture names resolve against `folder`).
+    static std::unique_ptr<ScriptScene> read(std::istream& text, const std::string& folder);
+    // Checks the request; the image height.
+    int imageHeight(const RenderRequest& request) const;
 
-    ScriptUI& ui;
-    std::unique_ptr<RayTracer> tracer;
+    std::unique_ptr<Scene> scene;
     std::vector<std::string> loadWarnings;
+    std::mutex latestGuard;  // guards `latest`
+    // The tracer of the latest render or probe: the probe reuses its buffer and corners.
+    std::unique_ptr<RayTracer> latest;
 };

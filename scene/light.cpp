@@ -16,13 +16,13 @@ std::size_t shadowStepLimit(const Scene& scene) { return 4 * scene.objects.size(
 
 }  // namespace
 
-Vec3 PointLight::shadowFactor(const Vec3& P) const {
+Vec3 PointLight::shadowFactor(const Vec3& P, const QueryContext& context) const {
     const Vec3 L = directionTo(P);
     Ray ray(P, L, RayKind::Shadow);
     Intersection isect;
     Vec3 attenuation(1, 1, 1);
     const double lightDistanceSquared = (position - P).lengthSquared();
-    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect);
+    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect, context);
          --steps) {
         const Vec3 hit = ray.origin + L * isect.t;
         if (hit == ray.origin) {
@@ -51,12 +51,12 @@ double PointLight::distanceFactor(const Vec3& P) const {
     return f < 1.0 ? f : 1.0;
 }
 
-Vec3 DirectionalLight::shadowFactor(const Vec3& P) const {
+Vec3 DirectionalLight::shadowFactor(const Vec3& P, const QueryContext& context) const {
     const Vec3 L = normalize(directionTo(P));
     Ray ray(P, L, RayKind::Shadow);
     Intersection isect;
     Vec3 attenuation(1, 1, 1);
-    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect);
+    for (std::size_t steps = shadowStepLimit(*scene); steps > 0 && scene->intersect(ray, isect, context);
          --steps) {
         const Vec3 kt = isect.getMaterial()->transmissive.evaluate(isect);
         if (dot(isect.normal, L) < 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "math/vec3.h"
+#include "scene/query_context.h"
 #include "scene/scene_element.h"
 
 // A light source. Shading asks each light, in order: directionTo, shadowFactor, colorAt,
@@ -12,8 +13,9 @@ public:
     Light(Scene* s, const Vec3& c) : SceneElement(s), color(c) {}
 
     // Fraction of the light, per channel, that reaches P through the scene: (1, 1, 1) when
-    // nothing blocks. Transparent blockers filter once per surface the shadow ray enters.
-    virtual Vec3 shadowFactor(const Vec3& P) const = 0;
+    // nothing blocks. Transparent blockers filter once per surface the shadow ray enters. The
+    // shadow rays are queries of the context.
+    virtual Vec3 shadowFactor(const Vec3& P, const QueryContext& context) const = 0;
     virtual double distanceFactor(const Vec3& P) const = 0;
     virtual Vec3 colorAt(const Vec3& P) const = 0;
     // Unit direction from P toward the light.
@@ -38,7 +40,7 @@ public:
           quadraticCoeff(quadratic) {}
 
     // Stops at the first blocker beyond the light.
-    Vec3 shadowFactor(const Vec3& P) const override;
+    Vec3 shadowFactor(const Vec3& P, const QueryContext& context) const override;
     // 1 / (c + l d + q d^2), never above 1 (a zero, infinite or NaN quotient gives 1).
     double distanceFactor(const Vec3& P) const override;
     Vec3 colorAt(const Vec3&) const override { return color; }
@@ -57,7 +59,7 @@ public:
         : Light(s, c), direction(normalize(dir)) {}
 
     // Every surface along directionTo counts, however far away.
-    Vec3 shadowFactor(const Vec3& P) const override;
+    Vec3 shadowFactor(const Vec3& P, const QueryContext& context) const override;
     double distanceFactor(const Vec3&) const override { return 1.0; }
     Vec3 colorAt(const Vec3&) const override { return color; }
     Vec3 directionTo(const Vec3&) const override { return -direction; }

@@ -1,16 +1,12 @@
 #pragma once
 
-#include <atomic>
-
 #include "math/vec3.h"
+#include "scene/query_context.h"
 
 class Intersection;
 struct Ray;
 class Scene;
 class TextureMap;
-
-// Set while the ray probe retraces one pixel: shading then prints a diagnostic line.
-extern std::atomic<bool> probeTracing;
 
 // One material channel: a constant colour, or an image that replaces it when present.
 // Scalar channels hold their number s as (s, s, s).
@@ -42,8 +38,10 @@ public:
 
     // Direct illumination of a hit with the Phong model: emission, ambient light, and for
     // each light a diffuse and a specular term filtered by its shadow test and distance
-    // attenuation. Not clamped.
-    virtual Vec3 shade(const Scene& scene, const Ray& ray, const Intersection& isect) const;
+    // attenuation. Not clamped. While the context's probe traces, it first writes a
+    // diagnostic line there.
+    virtual Vec3 shade(const Scene& scene, const Ray& ray, const Intersection& isect,
+                       const QueryContext& context) const;
 
     // shininess's intensity, times 128 when it comes from an image (which spans 0 to 128).
     double specularExponent(const Intersection& isect) const;

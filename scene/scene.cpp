@@ -69,22 +69,23 @@ void Scene::initialize() {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-bool Scene::intersect(const Ray& ray, Intersection& isect) const {
+bool Scene::intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const {
     // Counting is the rare case: it takes its own copy of the query, so the usual one pays a
     // single test for it.
-    if (TraceCounts* counts = countsOfThisThread()) {
-        return nearest<true>(ray, isect, counts);
+    if (context.counts) {
+        return nearest<true>(ray, isect, context, context.counts);
     }
-    return nearest<false>(ray, isect, nullptr);
+    return nearest<false>(ray, isect, context, nullptr);
 }
 
 template <bool Counting>
-bool Scene::nearest(const Ray& ray, Intersection& isect, TraceCounts* counts) const {
+bool Scene::nearest(const Ray& ray, Intersection& isect, const QueryContext& context,
+                    TraceCounts* counts) const {
     bool found = nearestInList(unboundedObjects, ray, isect, false);
     if (Counting) {
         counts->walk.objectTests += unboundedObjects.size();
     }
-    if (!settings || settings->useBsp.load(std::memory_order_relaxed)) {
+    if (context.useBsp) {
         if (bspTree) {
             const ClipResult clip = bspTree->clipRay(ray);
             if (clip.hit) {
@@ -109,7 +110,7 @@ bool Scene::nearest(const Ray& ray, Intersection& isect, TraceCounts* counts) co
     if (Counting) {
         counts->noteQuery(ray.kind, found);
     }
-    if (!settings || !settings->rendering.load(std::memory_order_relaxed)) {
+    if (context.recordRays) {
         rayLog.emplace_back(ray, isect);
     }
     return found;

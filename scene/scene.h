@@ -13,7 +13,7 @@
 #include "scene/intersection.h"
 #include "scene/light.h"
 #include "scene/object_arena.h"
-#include "scene/query_settings.h"
+#include "scene/query_context.h"
 #include "scene/scene_object.h"
 #include "scene/texture_cache.h"
 #include "scene/texture_map.h"
@@ -37,11 +37,9 @@ public:
     BoundingBox sceneBounds;
     double treeBuildSeconds = 0.0;  // how long initialize took to build the BSP tree
     std::unique_ptr<BspTree> bspTree;  // built by initialize
-    // Queries made outside renders, for the debugging view; appended by const queries.
+    // The queries of the last probe, for the debugging view; appended by const queries whose
+    // context records rays. Renders never record, so they may share the scene meanwhile.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;
-    // The front end's switches, attached by whoever takes charge of the scene (the tracer).
-    // Without them the BSP switch counts as on and every query is logged.
-    const QuerySettings* settings = nullptr;
 
     Scene();
     virtual ~Scene();
@@ -63,12 +61,13 @@ public:
 
     // Nearest hit, written into isect. A later candidate replaces the current one only when
     // strictly nearer; unbounded objects are tested first, then the bounded ones through the
-    // BSP tree or, with the switch off, in list order. On a miss isect.t becomes
-    // NoHitDistance. Outside renders every query is appended to rayLog.
-    bool intersect(const Ray& ray, Intersection& isect) const;
+    // BSP tree or, with the context's switch off, in list order. On a miss isect.t becomes
+    // NoHitDistance. A context that records rays appends every query to rayLog.
+    bool intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const;
 
 private:
     // The query, adding its rays, hits and work to `counts` when Counting.
     template <bool Counting>
-    bool nearest(const Ray& ray, Intersection& isect, TraceCounts* counts) const;
+    bool nearest(const Ray& ray, Intersection& isect, const QueryContext& context,
+                 TraceCounts* counts) const;
 };

@@ -43,23 +43,3 @@ struct TraceCounts {
     TraceCounts& operator+=(const TraceCounts& other);
     bool operator==(const TraceCounts& other) const;
 };
-
-// The counts the calling thread adds to; null (the usual case) while nothing is counted. The
-// tracer's operations keep their signatures, and each thread traces its own rays, so the
-// counts travel with the thread rather than through every call.
-inline thread_local TraceCounts* threadCounts = nullptr;
-inline TraceCounts*& countsOfThisThread() { return threadCounts; }
-
-// Counts into `counts` on this thread for as long as it lives.
-class CountingOnThisThread {
-public:
-    explicit CountingOnThisThread(TraceCounts* counts) : previous(countsOfThisThread()) {
-        countsOfThisThread() = counts;
-    }
-    ~CountingOnThisThread() { countsOfThisThread() = previous; }
-    CountingOnThisThread(const CountingOnThisThread&) = delete;
-    CountingOnThisThread& operator=(const CountingOnThisThread&) = delete;
-
-private:
-    TraceCounts* previous;
-};

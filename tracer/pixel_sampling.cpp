@@ -4,7 +4,6 @@
 
 #include "scene/trace_counts.h"
 #include "tracer/ray_tracer.h"
-#include "tracer/trace_ui.h"
 
 namespace {
 
@@ -35,11 +34,11 @@ void RayTracer::cornerPosition(int i, int j, double& px, double& py) const {
     py = j == 0 ? 0.0 : static_cast<double>(j - 1) / bufferHeight + dy;
 }
 
-Vec3 RayTracer::fillCorner(int i, int j) {
+Vec3 RayTracer::fillCorner(int i, int j, const TraceContext& context) {
     double px, py;
     cornerPosition(i, j, px, py);
     const size_t index = cornerIndex(i, j);
-    cornerColours[index] = trace(px, py);
+    cornerColours[index] = trace(px, py, context);
     std::atomic_ref<std::uint32_t>(cornerStamps[index])
         .store(renderGeneration, std::memory_order_release);
     return cornerColours[index];
@@ -50,19 +49,19 @@ Vec3 RayTracer::fillCorner(int i, int j) {
 // them, so a missing corner is traced here instead: trace is a pure function of the image
 // position during a render, so the image equals a one-thread render whatever the thread count.
 // Outside renders (the ray probe) the cache is read as the last render left it.
-Vec3 RayTracer::neighbourCorner(int i, int j) {
+Vec3 RayTracer::neighbourCorner(int i, int j, const TraceContext& context) {
     const size_t index = cornerIndex(i, j);
-    if (!traceUI->rendering.load(std::memory_order_relaxed) ||
+    if (!context.rendering() ||
         std::atomic_ref<std::uint32_t>(cornerStamps[index]).load(std::memory_order_acquire) ==
             renderGeneration) {
         return cornerColours[index];
     }
     double px, py;
     cornerPosition(i, j, px, py);
-    return trace(px, py);
+    return trace(px, py, context);
 }
 
-void RayTracer::tracePixel(int i, int j) {
+void RayTracer::tracePixel(int i, int j, const TraceContext& context) {
     if (!scene) {
         return;
     }
@@ -70,37 +69,37 @@ void RayTracer::tracePixel(int i, int j) {
     const double y = static_cast<double>(j) / bufferHeight;
     const double dx = 1.0 / bufferWidth;
     const double dy = 1.0 / bufferHeight;
-    const bool antialias = traceUI->antialias.load(std::memory_order_relaxed);
+    const bool antialias = context.settings.antialias;
 
     Vec3 colour;
     if (!antialias) {
-        colour = trace(x, y);  // the pixel's lower-left corner, not its centre
+        colour = trace(x, y, context);  // the pixel's lower-left corner, not its centre
     } else {
         prepareCorners();
         // The corners this pixel is responsible for, in this order. The others belong
         // to pixels (i - 1, j - 1), (i, j - 1) and (i - 1, j).
         Vec3 bottomLeft, bottomRight, topLeft;
         if (i == 0 && j == 0) {
-            bottomLeft = fillCorner(0, 0);
+            bottomLeft = fillCorner(0, 0, context);
         }
         if (j == 0) {
-            bottomRight = fillCorner(i + 1, 0);
+            bottomRight = fillCorner(i + 1, 0, context);
         }
-        const Vec3 topRight = fillCorner(i + 1, j + 1);
+        const Vec3 topRight = fillCorner(i + 1, j + 1, context);
         if (i == 0) {
-            topLeft = fillCorner(0, j + 1);
+            topLeft = fillCorner(0, j + 1, context);
         }
         if (!(i == 0 && j == 0)) {
-            bottomLeft = neighbourCorner(i, j);
+            bottomLeft = neighbourCorner(i, j, context);
         }
         if (j != 0) {
-            bottomRight = neighbourCorner(i + 1, j);
+            bottomRight = neighbourCorner(i + 1, j, context);
         }
         if (i != 0) {
-            topLeft = neighbourCorner(i, j + 1);
+            topLeft = neighbourCorner(i, j + 1, context);
         }
         // Refine the pixel square.
-        colour = subdivide(x, y, dx, dy, 1, bottomLeft, bottomRight, topRight, topLeft);
+        colour = subdivide(x, y, dx, dy, 1, bottomLeft, bottomRight, topRight, topLeft, context);
     }
 
     // Relaxed atomic stores (plain stores on common machines): the windows copy the buffer
@@ -112,20 +111,21 @@ void RayTracer::tracePixel(int i, int j) {
 }
 
 Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,
-                          const Vec3& cBR, const Vec3& cTR, const Vec3& cTL) {
-    if (TraceCounts* counts = countsOfThisThread()) {
+                          const Vec3& cBR, const Vec3& cTR, const Vec3& cTL,
+                          const TraceContext& context) {
+    if (TraceCounts* counts = context.query.counts) {
         ++counts->subdivisions;
     }
     const double hx = dx / 2;
     const double hy = dy / 2;
-    const Vec3 centre = trace(x + hx, y + hy);
+    const Vec3 centre = trace(x + hx, y + hy, context);
 
     // Edge midpoints are traced only when a quadrant touching them is split, at most once.
     Vec3 bottom, right, top, left;
     bool haveBottom = false, haveRight = false, haveTop = false, haveLeft = false;
-    auto need = [this](bool& have, Vec3& colour, double px, double py) {
+    auto need = [this, &context](bool& have, Vec3& colour, double px, double py) {
         if (!have) {
-            colour = trace(px, py);
+            colour = trace(px, py, context);
             have = true;
         }
     };
@@ -137,7 +137,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     } else {
         need(haveBottom, bottom, x + hx, y);
         need(haveLeft, left, x, y + hy);
-        q1 = subdivide(x, y, hx, hy, level + 1, cBL, bottom, centre, left);
+        q1 = subdivide(x, y, hx, hy, level + 1, cBL, bottom, centre, left, context);
     }
     // Bottom-right quadrant.
     Vec3 q2;
@@ -146,7 +146,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     } else {
         need(haveBottom, bottom, x + hx, y);
         need(haveRight, right, x + dx, y + hy);
-        q2 = subdivide(x + hx, y, hx, hy, level + 1, bottom, cBR, right, centre);
+        q2 = subdivide(x + hx, y, hx, hy, level + 1, bottom, cBR, right, centre, context);
     }
     // Top-right quadrant.
     Vec3 q3;
@@ -155,7 +155,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     } else {
         need(haveRight, right, x + dx, y + hy);
         need(haveTop, top, x + hx, y + dy);
-        q3 = subdivide(x + hx, y + hy, hx, hy, level + 1, centre, right, cTR, top);
+        q3 = subdivide(x + hx, y + hy, hx, hy, level + 1, centre, right, cTR, top, context);
     }
     // Top-left quadrant.
     Vec3 q4;
@@ -164,7 +164,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     } else {
         need(haveLeft, left, x, y + hy);
         need(haveTop, top, x + hx, y + dy);
-        q4 = subdivide(x, y + hy, hx, hy, level + 1, left, centre, top, cTL);
+        q4 = subdivide(x, y + hy, hx, hy, level + 1, left, centre, top, cTL, context);
     }
     return (q1 + q2 + q3 + q4) / 4;
 }

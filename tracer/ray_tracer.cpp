@@ -5,9 +5,9 @@
 #include <new>
 
 #include "scene/scene.h"
-#include "tracer/trace_ui.h"
 
 RayTracer::RayTracer() = default;
+RayTracer::RayTracer(Scene& borrowed) : scene(&borrowed) {}
 RayTracer::~RayTracer() = default;
 
 void RayTracer::resizeBuffer(int width, int height) { resizeBand(width, height, 0, height); }
@@ -71,8 +71,6 @@ void RayTracer::snapshotBuffer(std::vector<unsigned char>& pixels, int& width, i
 double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }
 
 void RayTracer::setScene(std::unique_ptr<Scene> newScene) {
-    scene = std::move(newScene);
-    if (scene) {
-        scene->settings = traceUI;
-    }
+    ownedScene = std::move(newScene);
+    scene = ownedScene.get();
 }

@@ -11,17 +11,22 @@
 #include <vector>
 
 #include "math/vec3.h"
+#include "tracer/trace_context.h"
 
+class Reporter;
 class Scene;
 struct Ray;
 
-// The one tracer of the process: owns the scene, the 8-bit RGB pixel buffer (rows bottom
+// A tracer: a scene (its own, or one it borrows), the 8-bit RGB pixel buffer (rows bottom
 // first) and the antialiasing cache of colours at pixel corners. The buffer holds the whole
 // image, or one band of its rows: rays are aimed as for the whole image either way, so a band's
 // pixels equal the same pixels of a whole render.
 class RayTracer {
 public:
     RayTracer();
+    // A tracer of a scene owned elsewhere, which must outlive it. Scenes are read-only while
+    // renders trace them, so tracers of one scene may render it at once into their buffers.
+    explicit RayTracer(Scene& borrowed);
     ~RayTracer();
 
     RayTracer(const RayTracer&) = delete;
@@ -42,21 +47,24 @@ public:
     // workers are writing it: each byte is read as workers store it, as a relaxed atomic.
     void snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const;
 
-    // Loads a scene file, reporting every failure through traceUI->alert. A file that cannot
-    // be opened keeps the current scene; any other failure leaves no scene.
-    bool loadScene(const std::string& path);
+    // Loads a scene file, reporting every failure through the reporter's alert and the
+    // parser's warnings through its warn. A file that cannot be opened keeps the current
+    // scene; any other failure leaves no scene.
+    bool loadScene(const std::string& path, Reporter& reporter);
     // The aspect ratio of the loaded scene's camera, 1.0 without a scene.
     double aspectRatio() const;
 
     // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped.
-    Vec3 trace(double x, double y);
+    Vec3 trace(double x, double y, const TraceContext& context);
     // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
-    // to traceUI's depth. Not clamped.
-    Vec3 traceRay(const Ray& ray, int depth) { return traceRay(ray, depth, Vec3(1, 1, 1)); }
+    // to the settings' depth. Not clamped.
+    Vec3 traceRay(const Ray& ray, int depth, const TraceContext& context) {
+        return traceRay(ray, depth, Vec3(1, 1, 1), context);
+    }
     // The same for a ray whose colour reaches the pixel scaled by `weight` (the product of the
-    // reflective or transmissive factors along its path): with traceUI's cutoff set, secondary
-    // rays whose weight falls below it are not traced.
-    Vec3 traceRay(const Ray& ray, int depth, const Vec3& weight);
+    // reflective or transmissive factors along its path): with the settings' cutoff set,
+    // secondary rays whose weight falls below it are not traced.
+    Vec3 traceRay(const Ray& ray, int depth, const Vec3& weight, const TraceContext& context);
     // Outside renders, the colour each ray followed by traceRay returned, by the number of its
     // entry in the scene's ray log (shadow rays have none). Emptied with the log by trace.
     const std::vector<std::pair<std::size_t, Vec3>>& loggedRayColours() const {
@@ -65,15 +73,14 @@ public:
     // Computes pixel (i, j) of the image (row 0 at the bottom; j within the band) into the
     // buffer, with one sample at its lower-left corner or, with antialiasing, adaptively from
     // its corners.
-    void tracePixel(int i, int j);
+    void tracePixel(int i, int j, const TraceContext& context);
 
     // Starts a new render for the corner cache: corners written by neighbouring pixels count
     // only once written in this render. Called by the front end before its workers start.
     void beginRender() { ++renderGeneration; }
 
-    Scene* getScene() const { return scene.get(); }
-    // Installs an initialized scene (scenes built in code rather than loaded), attached to
-    // traceUI's switches as a loaded one is.
+    Scene* getScene() const { return scene; }
+    // Installs an initialized scene (scenes built in code rather than loaded).
     void setScene(std::unique_ptr<Scene> newScene);
     bool hasScene() const { return scene != nullptr; }
 
@@ -99,16 +106,16 @@ public:
     // Adaptive refinement of the square (x, y, dx, dy) from its corner colours, bottom-left
     // first, counter-clockwise.
     Vec3 subdivide(double x, double y, double dx, double dy, int level, const Vec3& cBL,
-                   const Vec3& cBR, const Vec3& cTR, const Vec3& cTL);
+                   const Vec3& cBR, const Vec3& cTR, const Vec3& cTL, const TraceContext& context);
 
 private:
-    Vec3 followRay(const Ray& ray, int depth, const Vec3& weight);
+    Vec3 followRay(const Ray& ray, int depth, const Vec3& weight, const TraceContext& context);
     void cornerPosition(int i, int j, double& px, double& py) const;
     // Writes corner (i, j), traced at its image position, and publishes it for this render.
-    Vec3 fillCorner(int i, int j);
+    Vec3 fillCorner(int i, int j, const TraceContext& context);
     // Corner (i, j) as its responsible neighbour wrote it in this render, or traced here when
     // the neighbour (still running on another thread) has not written it yet.
-    Vec3 neighbourCorner(int i, int j);
+    Vec3 neighbourCorner(int i, int j, const TraceContext& context);
     void allocateCorners();
     size_t cornerIndex(int i, int j) const {
         return static_cast<size_t>(j - firstRow) * (bufferWidth + 1) + i;
@@ -120,7 +127,8 @@ private:
     int firstRow = 0;  // the band of image rows the buffer holds
     int bufferRows = 0;
     size_t byteCount = 0;
-    std::unique_ptr<Scene> scene;
+    std::unique_ptr<Scene> ownedScene;  // null for a borrowed scene
+    Scene* scene = nullptr;
     std::vector<std::pair<std::size_t, Vec3>> loggedColours;
     // The corner cache is made only when first needed: renders without antialiasing never
     // pay for it. It comes from calloc, so the pages of corners never written are never

@@ -1,22 +1,17 @@
 #include "tracer/render.h"
 
 #include <algorithm>
+#include <new>
 
 #include "tracer/ray_tracer.h"
-#include "tracer/trace_ui.h"
+#include "tracer/render_statistics.h"
 
-Render::Render(TraceUI& frontEnd, ThreadPool::ThreadFunction worker, int threads,
-               RenderStatistics* counted)
-    : ui(frontEnd) {
-    ui.statistics = counted;
-    ui.nextColumn = 0;
-    ui.nextRow = ui.rayTracer->bandFirstRow();
-    ui.rayTracer->beginRender();
-    ui.rendering = true;
-    const int workers =
-        workerCount(threads, ui.rayTracer->bandEndRow() - ui.rayTracer->bandFirstRow());
+Render::Render(RayTracer& rayTracer, const RenderJob& job)
+    : tracer(rayTracer), wanted(job), nextRow(rayTracer.bandFirstRow()) {
+    tracer.beginRender();
+    const int workers = workerCount(wanted.threads, tracer.bandEndRow() - tracer.bandFirstRow());
     for (int t = 0; t < workers; ++t) {
-        pool.addThread(worker, &ui);
+        pool.addThread(worker, this);
     }
 }
 
@@ -24,11 +19,38 @@ Render::~Render() { wait(); }
 
 int Render::workerCount(int threads, int rows) { return std::min(threads, std::max(rows, 0)); }
 
-bool Render::wait(std::optional<int> limitMilliseconds) {
-    if (!pool.waitAll(limitMilliseconds)) {
-        return false;
+bool Render::wait(std::optional<int> limitMilliseconds) { return pool.waitAll(limitMilliseconds); }
+
+int Render::worker(ThreadPool* pool, void* render) {
+    static_cast<Render*>(render)->traceRuns(*pool);
+    return 0;
+}
+
+RenderResult renderImage(RayTracer& tracer, const RenderJob& job, const RenderSteps& steps) {
+    try {
+        tracer.resizeBand(job.width, job.height, job.firstRow, job.rows);
+        if (job.settings.antialias) {
+            tracer.prepareCorners();  // here rather than in a render thread
+        }
+    } catch (const std::bad_alloc&) {
+        return {RenderOutcome::OutOfMemory, job.firstRow};
     }
-    ui.rendering = false;
-    ui.statistics = nullptr;
-    return true;
+    if (steps.beforeStart && !steps.beforeStart()) {
+        return {RenderOutcome::Stopped, job.firstRow};
+    }
+    try {
+        if (job.statistics) {
+            job.statistics->prepare(job.width, job.rows);
+        }
+    } catch (const std::bad_alloc&) {
+        return {RenderOutcome::OutOfMemory, job.firstRow};
+    }
+    Render run(tracer, job);
+    while (!run.wait(steps.tickMilliseconds)) {
+        if (steps.whileRunning) {
+            steps.whileRunning(run);
+        }
+    }
+    return {run.stopRequested() ? RenderOutcome::Stopped : RenderOutcome::Finished,
+            run.cursorRow()};
 }

@@ -1,6 +1,16 @@
 #include "tracer/render_limits.h"
 
+#include <climits>
 #include <sstream>
+
+int imageHeightFor(int width, double aspect) {
+    const double height = width / aspect + 0.5;
+    // Converting a value outside int's range (or NaN) would be undefined.
+    if (!(height >= 1.0 && height < static_cast<double>(INT_MAX) + 1.0)) {
+        return 0;
+    }
+    return static_cast<int>(height);
+}
 
 std::optional<std::string> threadCountProblem(int threads) {
     if (threads >= 1) {

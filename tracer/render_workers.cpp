@@ -1,10 +1,9 @@
-#include "tracer/render_workers.h"
-
+// The workers' loop of a render.
 #include "scene/trace_counts.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/render.h"
 #include "tracer/render_statistics.h"
 #include "tracer/thread_pool.h"
-#include "tracer/trace_ui.h"
 
 namespace {
 
@@ -13,45 +12,46 @@ bool before(int i, int j, int endColumn, int endRow) {
     return j < endRow || (j == endRow && i < endColumn);
 }
 
-// The shared loop over the rows the tracer's buffer holds (the whole image, or a band). Example
-// with W = 10 and runs of 8: columns 0-7 of the first row, then columns 8-9 of that row with 0-5
-// of the next. With W = 3 one run of 8 spans rows j to j + 2.
-int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
-    const int W = ui->renderWidth;
-    const int H = ui->rayTracer->bandEndRow();
+}  // namespace
+
+// Example with W = 10 and runs of 8: columns 0-7 of the first row, then columns 8-9 of that row
+// with 0-5 of the next. With W = 3 one run of 8 spans rows j to j + 2.
+void Render::traceRuns(ThreadPool& workers) {
+    const int W = wanted.width;
+    const int H = tracer.bandEndRow();
     if (W <= 0) {
-        return 0;
+        return;
     }
-    auto stopped = [ui, stoppable] {
-        return stoppable && ui->stopRequested.load(std::memory_order_relaxed);
-    };
+    const int runLength = wanted.runLength;
     // Counted renders: this worker's counts, added to the render's when it ends; each pixel's
     // work is what its tracePixel added.
-    RenderStatistics* statistics = ui->statistics;
+    RenderStatistics* statistics = wanted.statistics;
     TraceCounts mine;
-    CountingOnThisThread counting(statistics ? &mine : nullptr);
-    const int firstRow = ui->rayTracer->bandFirstRow();
-    pool->lock();
+    const TraceContext context =
+        TraceContext::forRender(wanted.settings, statistics ? &mine : nullptr);
+    const int firstRow = tracer.bandFirstRow();
+    auto stopped = [this] { return stop.load(std::memory_order_relaxed); };
+    workers.lock();
     for (;;) {
-        int i = ui->nextColumn;
-        int j = ui->nextRow.load(std::memory_order_relaxed);
+        int i = nextColumn;
+        int j = nextRow.load(std::memory_order_relaxed);
         if (stopped() || j >= H) {
             break;
         }
         // Claim the next run and advance the cursor past it.
         const int endRow = j + (i + runLength) / W;
         const int endColumn = (i + runLength) % W;
-        ui->nextColumn = endColumn;
-        ui->nextRow.store(endRow, std::memory_order_relaxed);
-        pool->unlock();
+        nextColumn = endColumn;
+        nextRow.store(endRow, std::memory_order_relaxed);
+        workers.unlock();
 
         while (!stopped() && j < H && before(i, j, endColumn, endRow)) {
             if (statistics) {
                 const std::uint64_t workBefore = mine.work();
-                ui->rayTracer->tracePixel(i, j);
+                tracer.tracePixel(i, j, context);
                 statistics->storeWork(i, j - firstRow, mine.work() - workBefore);
             } else {
-                ui->rayTracer->tracePixel(i, j);
+                tracer.tracePixel(i, j, context);
             }
             if (++i >= W) {
                 i = 0;
@@ -59,28 +59,13 @@ int renderRuns(ThreadPool* pool, TraceUI* ui, int runLength, bool stoppable) {
             }
         }
 
-        pool->lock();
-        if (ui->imageStale) {
-            ui->imageStale->store(true, std::memory_order_relaxed);
+        workers.lock();
+        if (wanted.imageStale) {
+            wanted.imageStale->store(true, std::memory_order_relaxed);
         }
     }
     if (statistics) {
         statistics->totals += mine;
     }
-    pool->unlock();
-    return 0;
-}
-
-}  // namespace
-
-int commandLineWorker(ThreadPool* pool, void* data) {
-    return renderRuns(pool, static_cast<TraceUI*>(data), 8, false);
-}
-
-int stoppableWorker(ThreadPool* pool, void* data) {
-    return renderRuns(pool, static_cast<TraceUI*>(data), 8, true);
-}
-
-int graphicalWorker(ThreadPool* pool, void* data) {
-    return renderRuns(pool, static_cast<TraceUI*>(data), 32, true);
+    workers.unlock();
 }

@@ -6,23 +6,23 @@
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/scene_reading.h"
-#include "tracer/trace_ui.h"
+#include "tracer/reporter.h"
 
-bool RayTracer::loadScene(const std::string& path) {
+bool RayTracer::loadScene(const std::string& path, Reporter& reporter) {
     std::ifstream file;
     if (!openSceneFile(path, file)) {
-        traceUI->alert(unreadableSceneMessage(path));
+        reporter.alert(unreadableSceneMessage(path));
         return false;  // the current scene stays
     }
-    scene.reset();  // before reading: the old scene's memory is not held through the new one's
+    setScene(nullptr);  // before reading: the old scene's memory is not held through the new one's
     SceneReading reading = readScene(file, sceneFolderOf(path));
     // Warnings come first, also before an error: a name misspelt early explains a
     // redefinition later.
     for (const std::string& warning : reading.warnings) {
-        traceUI->warn(warning);
+        reporter.warn(warning);
     }
     if (!reading.scene) {
-        traceUI->alert(reading.error);
+        reporter.alert(reading.error);
         return false;
     }
     setScene(std::move(reading.scene));

@@ -6,7 +6,6 @@
 #include "scene/scene.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
-#include "tracer/trace_ui.h"
 
 namespace {
 
@@ -24,40 +23,42 @@ double clampChannel(double c) {
 
 }  // namespace
 
-Vec3 RayTracer::trace(double x, double y) {
-    if (!traceUI->rendering.load(std::memory_order_relaxed)) {
+Vec3 RayTracer::trace(double x, double y, const TraceContext& context) {
+    if (!context.rendering()) {
         scene->rayLog.clear();
         loggedColours.clear();
     }
     Ray ray;
     ray.kind = RayKind::Visibility;
     scene->camera.primaryRay(x, y, ray);
-    const Vec3 c = traceRay(ray, 0);
+    const Vec3 c = traceRay(ray, 0, context);
     return {clampChannel(c.x), clampChannel(c.y), clampChannel(c.z)};
 }
 
-Vec3 RayTracer::traceRay(const Ray& ray, int depth, const Vec3& weight) {
-    if (traceUI->rendering.load(std::memory_order_relaxed)) {
-        return followRay(ray, depth, weight);
+Vec3 RayTracer::traceRay(const Ray& ray, int depth, const Vec3& weight,
+                         const TraceContext& context) {
+    if (context.rendering()) {
+        return followRay(ray, depth, weight, context);
     }
     // The query below adds the next entry of the ray log; its colour is kept beside it.
     const std::size_t entry = scene->rayLog.size();
-    const Vec3 colour = followRay(ray, depth, weight);
+    const Vec3 colour = followRay(ray, depth, weight, context);
     loggedColours.emplace_back(entry, colour);
     return colour;
 }
 
-Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight) {
+Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight,
+                          const TraceContext& context) {
     Intersection isect;
-    if (!scene->intersect(ray, isect)) {
+    if (!scene->intersect(ray, isect, context.query)) {
         return {0, 0, 0};
     }
     const Material& m = *isect.getMaterial();
-    const Vec3 local = m.shade(*scene, ray, isect);
+    const Vec3 local = m.shade(*scene, ray, isect, context.query);
     Vec3 reflected(0, 0, 0);
     Vec3 refracted(0, 0, 0);
 
-    if (depth < traceUI->depth.load(std::memory_order_relaxed)) {
+    if (depth < context.settings.depth) {
         // Secondary rays start exactly at the hit: no offset along N or d.
         const Vec3& d = ray.direction;
         Vec3 N = isect.normal;
@@ -79,12 +80,12 @@ Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight) {
         const double k = eta * eta * (cosI * cosI - 1) + 1;
         const bool totalInternalReflection = k < 0;
 
-        const double cutoff = traceUI->cutoff.load(std::memory_order_relaxed);
+        const double cutoff = context.settings.cutoff;
         const Vec3 kr = m.reflective.evaluate(isect);
         const Vec3 reflectedWeight = prod(weight, kr);
         if (dot(kr, kr) > 0 && !belowCutoff(reflectedWeight, cutoff)) {
             reflected =
-                prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1, reflectedWeight));
+                prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1, reflectedWeight, context));
         }
         const Vec3 kt = m.transmissive.evaluate(isect);
         const Vec3 refractedWeight = prod(weight, kt);
@@ -92,7 +93,7 @@ Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight) {
             !belowCutoff(refractedWeight, cutoff)) {
             const Vec3 T = normalize(N * (eta * cosI - std::sqrt(k)) + d * eta);
             refracted =
-                prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1, refractedWeight));
+                prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1, refractedWeight, context));
         }
     }
     return local + reflected + refracted;

@@ -26,12 +26,11 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
-#include "tracer/render_workers.h"
 #include "ui/band_merge.h"
 #include "ui/integer_text.h"
 #include "ui/option_scanner.h"
 #include "ui/progress_line.h"
-#include "ui/remaining_time.h"
+#include "ui/render_progress.h"
 #include "ui/same_file.h"
 #include "ui/window_titles.h"
 #include "ui/work_profile.h"
@@ -296,25 +295,6 @@ bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes
     return true;
 }
 
-// A terminal sees one progress line, redrawn at most ten times a second and erased at the end.
-// The time left is worked out from the share of the work done, not of the rows.
-void CommandLineUI::showProgressUntilDone(Render& run,
-                                          std::chrono::steady_clock::time_point start) {
-    constexpr int RedrawMilliseconds = 100;
-    const int first = rayTracer->bandFirstRow();
-    const int rows = rayTracer->bandEndRow() - first;
-    const WorkProfile work = sampleWorkProfile(*rayTracer, renderWidth, renderHeight, first, rows);
-    RemainingTime remaining;
-    while (!run.wait(RedrawMilliseconds)) {
-        const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        const int done = nextRow - first;
-        std::cerr << progressLine(renderProgressPercent(done, rows), elapsed.count(),
-                                  remaining.update(work.fractionDone(done), elapsed.count()))
-                  << std::flush;
-    }
-    std::cerr << ErasedLine << std::flush;
-}
-
 bool CommandLineUI::checkFileNames() {
     if (const auto problem = threadCountProblem(threadCount)) {
         alert(*problem);
@@ -378,18 +358,20 @@ int CommandLineUI::merge() {
     return 0;
 }
 
-bool CommandLineUI::sizeBuffer() {
-    if (!band) {
-        rayTracer->resizeBuffer(renderWidth, renderHeight);
-        return true;
+std::optional<RenderJob> CommandLineUI::describeRender(int width, int height,
+                                                       RenderStatistics* counted) {
+    RenderJob job = RenderJob::wholeImage(traceSettings(), width, height, threadCount);
+    job.statistics = counted;
+    if (band) {
+        if (const auto problem = rowBandProblem(band->first, band->last, height)) {
+            alert(*problem);
+            return std::nullopt;
+        }
+        // Buffer rows count from the bottom.
+        job.firstRow = height - 1 - band->last;
+        job.rows = band->rows();
     }
-    if (const auto problem = rowBandProblem(band->first, band->last, renderHeight)) {
-        alert(*problem);
-        return false;
-    }
-    // Buffer rows count from the bottom.
-    rayTracer->resizeBand(renderWidth, renderHeight, renderHeight - 1 - band->last, band->rows());
-    return true;
+    return job;
 }
 
 int CommandLineUI::run() {
@@ -422,7 +404,7 @@ int CommandLineUI::run() {
     }
     StageTimes times;
     const auto loadStart = std::chrono::steady_clock::now();
-    rayTracer->loadScene(inputPath);
+    rayTracer->loadScene(inputPath, *this);
     if (!rayTracer->hasScene()) {
         std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
         return 1;
@@ -433,12 +415,12 @@ int CommandLineUI::run() {
     times.sceneReading = loadSeconds - times.treeBuild;
 
     // The image size: nothing is written for an empty or unreasonably large image.
-    renderWidth = size;
+    const int renderWidth = size;
     if (const auto problem = widthProblem(size)) {
         alert(*problem);
         return 1;
     }
-    renderHeight = imageHeightFor(size);
+    const int renderHeight = imageHeightFor(size);
     if (const auto problem = imageSizeProblem(size, renderHeight, rayTracer->aspectRatio())) {
         alert(*problem);
         return 1;
@@ -452,31 +434,35 @@ int CommandLineUI::run() {
         warn(*warning);
     }
     RenderStatistics counted;
-    try {
-        if (!sizeBuffer()) {
-            return 1;
-        }
-        if (antialias) {
-            rayTracer->prepareCorners();  // here rather than in a render thread
-        }
-        if (countsWanted()) {
-            counted.prepare(renderWidth, rayTracer->bandEndRow() - rayTracer->bandFirstRow());
-        }
-    } catch (const std::bad_alloc&) {
-        alert(notEnoughMemoryMessage(renderWidth, renderHeight));
+    const std::optional<RenderJob> job =
+        describeRender(renderWidth, renderHeight, countsWanted() ? &counted : nullptr);
+    if (!job) {
         return 1;
     }
 
-    // Render; the time covers only the workers.
-    const auto start = std::chrono::steady_clock::now();
-    {
-        Render run(*this, commandLineWorker, threadCount,
-                   countsWanted() ? &counted : nullptr);
-        if (::isatty(STDERR_FILENO)) {
-            showProgressUntilDone(run, start);
-        }
+    // Render; the time covers the workers, from once the buffer is ready. A terminal sees a
+    // progress line meanwhile.
+    auto start = std::chrono::steady_clock::now();
+    RenderSteps steps;
+    steps.beforeStart = [&start] {
+        start = std::chrono::steady_clock::now();
+        return true;
+    };
+    const bool showProgress = ::isatty(STDERR_FILENO);
+    ProgressOnTerminal progress(*rayTracer, *job, std::cerr);
+    if (showProgress) {
+        steps.tickMilliseconds = ProgressOnTerminal::RedrawMilliseconds;
+        steps.whileRunning = [&progress, &start](Render& run) { progress.show(run, start); };
     }
+    const RenderOutcome outcome = renderImage(*rayTracer, *job, steps).outcome;
     const auto end = std::chrono::steady_clock::now();
+    if (showProgress && outcome != RenderOutcome::OutOfMemory) {
+        progress.erase();
+    }
+    if (outcome == RenderOutcome::OutOfMemory) {
+        alert(notEnoughMemoryMessage(renderWidth, renderHeight));
+        return 1;
+    }
 
     const unsigned char* pixels;
     int width, height;

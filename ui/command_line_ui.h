@@ -9,11 +9,11 @@
 
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
-#include "tracer/trace_ui.h"
 #include "ui/option_scanner.h"
 #include "ui/row_band.h"
+#include "ui/trace_ui.h"
 
-class Render;
+#include "tracer/render.h"
 
 // The batch front end: options and two file names from the command line, one render on
 // worker threads, a PNG file (or stream, for "-"), the render time on standard output (standard
@@ -60,8 +60,7 @@ private:
     bool outputIsWritable(const char* path);
     // The -m run: stacks bandImages into mergeOutput.
     int merge();
-    // Checks the band against the picture's height and sizes the buffer for what is rendered.
-    bool sizeBuffer();
-    // Waits for the render, showing its progress on standard error (a terminal).
-    void showProgressUntilDone(Render& run, std::chrono::steady_clock::time_point start);
+    // The render of the picture (or of the band), once its height is known; nothing when the
+    // band lies outside the picture, which is reported.
+    std::optional<RenderJob> describeRender(int width, int height, RenderStatistics* counted);
 };

@@ -15,7 +15,7 @@
 #include "image/output_check.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "tracer/render_workers.h"
+#include "tracer/render_limits.h"
 #include "ui/alert_text.h"
 #include "ui/chooser_start.h"
 #include "ui/image_notes.h"
@@ -143,7 +143,7 @@ GraphicalUI::GraphicalUI() : TraceUI(DefaultThreadCount) {
     imageWindow->setDebuggingWindow(debugWindow.get());
     imageWindow->setStatistics(&renderStatistics);
     imageWindow->setNotes(imageNotes.get());
-    imageStale = &debugWindow->imageStale;
+    imageWindow->setFrontEnd(this);
     warningWindow = std::make_unique<WarningWindow>();
 }
 
@@ -163,7 +163,7 @@ void GraphicalUI::alert(const std::string& message) {
 
 void GraphicalUI::warn(const std::string& message) { warningWindow->add(message); }
 
-void GraphicalUI::probeLine(const char* text) const {
+void GraphicalUI::probeLine(const char* text) {
     TraceUI::probeLine(text);
     imageWindow->addProbeLine(text);
 }
@@ -211,7 +211,7 @@ bool GraphicalUI::loadSceneFile(const std::string& path) {
     sceneFile.watch(path);  // the current scene file; changes count from the state read now
     warningWindow->clear();
     const std::string outerLoad = std::exchange(loadingPath, path);  // loads may nest in alerts
-    const bool loaded = rayTracer->loadScene(path);
+    const bool loaded = rayTracer->loadScene(path, *this);
     loadingPath = outerLoad;
     if (loaded || !rayTracer->hasScene()) {
         loadedScene = loaded ? path : "";  // a file that cannot be opened keeps the old scene
@@ -338,7 +338,7 @@ void GraphicalUI::onAbout(Fl_Widget*, void*) {
                "retrace it.");
 }
 
-// ---- Settings: read by the workers from their next pixel on, without stopping ----
+// ---- Settings: taken by the next render (or probe); a running render keeps its own ----
 
 void GraphicalUI::onDepth(Fl_Widget* slider, void* ui) {
     self(ui)->depth = static_cast<int>(static_cast<Fl_Value_Slider*>(slider)->value());
@@ -383,7 +383,13 @@ void GraphicalUI::onSize(Fl_Widget* slider, void* ui) {
 
 void GraphicalUI::onRender(Fl_Widget*, void* ui) { self(ui)->render(); }
 
-void GraphicalUI::onStop(Fl_Widget*, void* ui) { self(ui)->stopRequested = true; }
+void GraphicalUI::onStop(Fl_Widget*, void* ui) {
+    GraphicalUI* gui = self(ui);
+    gui->stopRequested = true;
+    if (gui->activeRender) {
+        gui->activeRender->requestStop();
+    }
+}
 
 void GraphicalUI::render() {
     // Render pressed while a render is running (or being set up) is ignored: this call would
@@ -406,31 +412,48 @@ void GraphicalUI::render() {
     stopRequested = false;
 
     // Set up: a black image of the right size on screen before tracing starts.
-    renderWidth = width;
-    renderHeight = height;
-    imageWindow->resizeWindow(renderWidth, renderHeight);
+    imageWindow->resizeWindow(width, height);
     imageWindow->show();
-    rayTracer->resizeBuffer(renderWidth, renderHeight);
-    imageWindow->redraw();
-    Fl::check();
-    Fl::flush();
-
-    if (!stopRequested) {
-        renderDone = false;
-        // Every render is counted, so that its cost map is there when asked for.
-        renderStatistics.prepare(renderWidth, renderHeight);
-        Render run(*this, graphicalWorker, threadCount, &renderStatistics);
-        activeRender = &run;
-        // Ticks of 500 ms (the wait reads a clock and returns early only when the workers
-        // have all ended); other callbacks run from refreshWhileRendering.
-        while (!run.wait(RenderTickMilliseconds)) {
-            imageWindow->setProgress(renderProgressPercent(nextRow, renderHeight));
-            refreshWhileRendering();
+    renderHeight = height;
+    nextRow = 0;
+    RenderJob job = RenderJob::wholeImage(traceSettings(), width, height, threadCount);
+    job.runLength = 32;
+    // Every render is counted, so that its cost map is there when asked for.
+    job.statistics = &renderStatistics;
+    job.imageStale = &debugWindow->imageStale;
+    RenderSteps steps;
+    steps.beforeStart = [this] {
+        imageWindow->redraw();
+        Fl::check();
+        Fl::flush();
+        if (stopRequested) {
+            return false;
         }
-        activeRender = nullptr;
-    }
+        renderDone = false;
+        rendering = true;
+        return true;
+    };
+    // Ticks of 500 ms (the wait reads a clock and returns early only when the workers have all
+    // ended); other callbacks run from refreshWhileRendering.
+    steps.tickMilliseconds = RenderTickMilliseconds;
+    steps.whileRunning = [this](Render& run) {
+        activeRender = &run;
+        if (stopRequested) {
+            run.requestStop();
+        }
+        nextRow = run.cursorRow();
+        imageWindow->setProgress(renderProgressPercent(nextRow, renderHeight));
+        refreshWhileRendering();
+    };
+    const RenderResult result = renderImage(*rayTracer, job, steps);
+    activeRender = nullptr;
+    nextRow = result.cursorRow;
+    rendering = false;
     renderDone = true;
     stopRequested = false;
+    if (result.outcome == RenderOutcome::OutOfMemory) {
+        alert(notEnoughMemoryMessage(width, height));
+    }
 
     imageWindow->setProgress(std::nullopt);  // the title without the progress
     imageWindow->redraw();
@@ -451,6 +474,7 @@ void GraphicalUI::stopAndWait() {
     if (renderDone || !activeRender) {
         return;
     }
+    activeRender->requestStop();
     // Wait for the workers, not for the render loop: this runs nested inside that loop, which
     // cannot finish before we return. They stop within one pixel.
     while (!activeRender->wait(StopWaitSliceMilliseconds)) {

@@ -6,7 +6,7 @@
 #include <FL/Fl_Menu_Item.H>
 
 #include "tracer/render_statistics.h"
-#include "tracer/trace_ui.h"
+#include "ui/trace_ui.h"
 #include "ui/file_watch.h"
 
 class DebuggingWindow;
@@ -46,7 +46,7 @@ public:
     void setRayTracer(RayTracer* tracer) override;
     // Prints the probe's shading line to standard output, as everywhere, and keeps it for the
     // image notes.
-    void probeLine(const char* text) const override;
+    void probeLine(const char* text) override;
 
     // What the dialogs of File > Load Scene and File > Save Image lead to, once a path (and
     // for saving, the filter index) has been chosen. Loading makes the path the current scene
@@ -61,6 +61,14 @@ public:
     void stopAndWait();
 
     bool isRendering() const { return !renderDone; }
+
+    // Set by Stop (and by what must stop a render) to stop the running render, or to cancel
+    // one whose set-up is handling events.
+    bool stopRequested = false;
+    // The last render's image height and where its workers left the cursor (updated while it
+    // runs): the rows below were handed out.
+    int renderHeight = 0;
+    int nextRow = 0;
 
     // Widgets; the control window owns the ones inside it. The notes' buffer outlives the
     // control window, which holds their display.

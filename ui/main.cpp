@@ -1,7 +1,7 @@
 // Program entry: a bare start opens the desktop application, any argument selects the batch
 // renderer. Nothing is torn down before the process ends.
 #include "tracer/ray_tracer.h"
-#include "tracer/trace_ui.h"
+#include "ui/trace_ui.h"
 #include "ui/command_line_ui.h"
 #include "ui/fatal_error.h"
 #include "ui/graphical_ui.h"

@@ -1,5 +1,6 @@
 #include "ui/trace_gl_window.h"
 
+#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -8,16 +9,26 @@
 
 #include "debugview/debugging_window.h"
 #include "image/image_io.h"
-#include "scene/material.h"
 #include "scene/trace_counts.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
-#include "tracer/trace_ui.h"
+#include "tracer/reporter.h"
 #include "ui/image_notes.h"
 #include "ui/probe_position.h"
+#include "ui/trace_ui.h"
 #include "ui/window_titles.h"
+
+namespace {
+
+// The probe's lines on standard output, for a window without a front end.
+class PrintedProbeLines final : public ProbeSink {
+public:
+    void probeLine(const char* text) override { std::puts(text); }
+};
+
+}  // namespace
 
 TraceGLWindow::TraceGLWindow(int x, int y, int width, int height, const char* title)
     : Fl_Gl_Window(x, y, width, height, title), windowWidth(width), windowHeight(height) {
@@ -133,7 +144,7 @@ void TraceGLWindow::probe(int x, int y) {
     }
     // During a render the workers own the buffer and the corner cache: a probe could trace
     // the very pixel a worker is tracing, so it is ignored until the render has finished.
-    if (traceUI && traceUI->rendering) {
+    if (frontEnd && frontEnd->rendering) {
         return;
     }
     probeLines = {"Tracing ray at " + std::to_string(pixel.column) + ", " +
@@ -151,15 +162,14 @@ void TraceGLWindow::probe(int x, int y) {
     if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
         TraceCounts counts;
         probing = true;
-        probeTracing = true;
-        {
-            CountingOnThisThread counting(&counts);
-            rayTracer->tracePixel(pixel.column, pixel.row);
-        }
+        PrintedProbeLines printed;
+        ProbeSink* lines = frontEnd ? static_cast<ProbeSink*>(frontEnd) : &printed;
+        const TraceSettings settings = frontEnd ? frontEnd->traceSettings() : TraceSettings{};
+        rayTracer->tracePixel(pixel.column, pixel.row,
+                              TraceContext::forProbe(settings, &counts, lines));
         if (debugWindow) {
             debugWindow->redrawView();
         }
-        probeTracing = false;
         probing = false;
         probeLines.push_back(probeCountsLine(counts));
         std::cout << probeLines.back() << std::endl;

@@ -9,6 +9,7 @@
 class DebuggingWindow;
 class ImageNotes;
 class RayTracer;
+class TraceUI;
 struct CostMap;
 struct RenderStatistics;
 
@@ -24,6 +25,10 @@ public:
     TraceGLWindow(int x, int y, int width, int height, const char* title);
 
     void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
+    // The front end whose settings the probe traces with, whose `rendering` stops it, and which
+    // takes the probe's shading lines. Without one the probe traces with the default settings
+    // and prints the lines.
+    void setFrontEnd(TraceUI* ui) { frontEnd = ui; }
     // The debugging window to redraw after each probe; may stay null.
     void setDebuggingWindow(DebuggingWindow* window) { debugWindow = window; }
 
@@ -61,6 +66,7 @@ private:
     void describe(const CostMap* map);
 
     RayTracer* rayTracer = nullptr;                // not owned
+    TraceUI* frontEnd = nullptr;                   // not owned
     DebuggingWindow* debugWindow = nullptr;        // not owned
     const RenderStatistics* statistics = nullptr;  // not owned
     ImageNotes* notes = nullptr;                   // not owned

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "tracer/ray_tracer.h"
+#include "tracer/render.h"
 
 WorkProfile::WorkProfile(const std::vector<double>& rowCosts) : cumulative(rowCosts.size() + 1) {
     double sum = 0.0;
@@ -88,7 +89,12 @@ std::vector<int> coarseToFine(int count) {
 
 }  // namespace
 
-WorkProfile sampleWorkProfile(RayTracer& tracer, int width, int height, int firstRow, int rows) {
+WorkProfile sampleWorkProfile(RayTracer& tracer, const RenderJob& job) {
+    const int width = job.width;
+    const int height = job.height;
+    const int firstRow = job.firstRow;
+    const int rows = job.rows;
+    const TraceContext context = TraceContext::forRender(job.settings);
     if (width <= 0 || height <= 0 || rows <= 0 || !tracer.hasScene()) {
         return WorkProfile({});
     }
@@ -109,7 +115,7 @@ WorkProfile sampleWorkProfile(RayTracer& tracer, int width, int height, int firs
         const double start = threadSeconds();
         for (int m = 0; m < perRow; ++m) {
             const int column = static_cast<int>((m + 0.5) * width / perRow);
-            tracer.trace((column + 0.5) / width, y);
+            tracer.trace((column + 0.5) / width, y, context);
         }
         samples.push_back({row, threadSeconds() - start});
     }

@@ -3,6 +3,7 @@
 #include <vector>
 
 class RayTracer;
+struct RenderJob;
 
 // How the work of a render is spread over its rows. Rows differ a lot (open sky is cheap,
 // glass over a mirror floor dear), so the share of rows handed out says little about the share
@@ -37,7 +38,6 @@ inline constexpr double UniformShare = 0.15;
 // Samples the render of rows firstRow to firstRow + rows - 1 (bottom first) of a width x height
 // image: traces a sparse grid of positions (at most 128 rows of 32, and one position per 64
 // pixels; rows coarse to fine, and no new row after a tenth of a second), timing each sampled
-// row by the calling thread's processor time. Only while the render runs (`rendering` set;
-// outside renders tracing also fills the scene's ray log), beside its workers: it reads the
-// scene as they do and writes nothing.
-WorkProfile sampleWorkProfile(RayTracer& tracer, int width, int height, int firstRow, int rows);
+// row by the calling thread's processor time, with the render's settings. It traces as the
+// render's workers do, beside them: it reads the scene and writes nothing.
+WorkProfile sampleWorkProfile(RayTracer& tracer, const RenderJob& job);

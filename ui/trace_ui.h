@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+
+#include "tracer/reporter.h"
+#include "tracer/trace_context.h"
+
+class RayTracer;
+
+// The front-end interface: the render settings as the user last set them, and how to tell
+// the user (alert, warn, the probe's lines). A render takes a copy of the settings when it
+// starts and hands the core a job; nothing below the front ends reads this.
+class TraceUI : public Reporter {
+public:
+    RayTracer* rayTracer = nullptr;  // not owned
+    int size = 150;                  // image width in pixels
+    int depth = 0;                   // maximum recursion depth of traceRay
+    // Secondary rays whose weight (largest channel) is below this are not traced; 0 traces all.
+    double cutoff = 0;
+    int threadCount;  // workers started per render
+    bool antialias = false;
+    bool useBsp = true;
+    bool debugDisplay = false;  // the debugging window is shown
+    bool rendering = false;     // a render of this front end is running
+
+    explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}
+    TraceUI(const TraceUI&) = delete;
+    TraceUI& operator=(const TraceUI&) = delete;
+
+    // Runs the front end to its end; the result is the process exit code.
+    virtual int run() = 0;
+    virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
+
+    // The settings a render or probe started now takes.
+    TraceSettings traceSettings() const { return {depth, cutoff, antialias, useBsp}; }
+    // Image height for a width with the aspect ratio of the loaded scene (see
+    // imageHeightFor in render_limits.h).
+    int imageHeightFor(int width) const;
+
+protected:
+    // Never destroyed through this interface before the process ends.
+    ~TraceUI() = default;
+};
+
+// The one front end of the process, set by program entry before the tracer exists.
+extern TraceUI* traceUI;
