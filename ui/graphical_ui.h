@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -64,7 +65,8 @@ public:
 
     // Set by Stop (and by what must stop a render) to stop the running render, or to cancel
     // one whose set-up is handling events.
-    bool stopRequested = false;
+    // The running render takes it at its next tick; another thread may set it too.
+    std::atomic<bool> stopRequested{false};
     // The last render's image height and where its workers left the cursor (updated while it
     // runs): the rows below were handed out.
     int renderHeight = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 #include "tracer/reporter.h"
@@ -21,7 +22,8 @@ public:
     bool antialias = false;
     bool useBsp = true;
     bool debugDisplay = false;  // the debugging window is shown
-    bool rendering = false;     // a render of this front end is running
+    // A render of this front end is running; read by other threads too.
+    std::atomic<bool> rendering{false};
 
     explicit TraceUI(int defaultThreadCount) : threadCount(defaultThreadCount) {}
     TraceUI(const TraceUI&) = delete;

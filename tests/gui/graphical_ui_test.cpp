@@ -475,6 +475,29 @@ INSTANTIATE_TEST_SUITE_P(
                       RenderCase{"deep_antialiased", 100, 3, true, false, 7, "-w 100 -r 3 -a -B"}),
     [](const ::testing::TestParamInfo<RenderCase>& info) { return std::string(info.param.name); });
 
+// A render keeps the settings it started with: controls changed while it runs apply to the
+// next render, and the picture is the one the batch renderer makes with the first settings.
+TEST_F(GraphicalUITest, SettingsChangedDuringARenderApplyToTheNext) {
+    loadSlowRender(64, 2);
+    DuringRender during(ui, [] {
+        set(ui->depthSlider, 0);
+        set(ui->antialiasButton, false);
+        set(ui->bspButton, true);
+    });
+    render();
+    ASSERT_TRUE(during.ran);
+    EXPECT_EQ(ui->depth, 0);  // for the next render
+
+    const int height = static_cast<int>(64 / 1.5 + 0.5);
+    waitForXWindowSize(ui->imageWindow.get(), 64, height);
+    const Image shot = screenshot("settings_kept.png");
+    const Image expected =
+        batchRender("heavy_scene.ray", "-w 64 -r 10 -a -B", "batch_settings_kept.png");
+    ASSERT_EQ(shot.width, expected.width);
+    ASSERT_EQ(shot.height, expected.height);
+    EXPECT_EQ(differingPixels(shot, expected), 0);
+}
+
 TEST_F(GraphicalUITest, StopPartWayLeavesTheTopBlackAndRestoresTheTitle) {
     loadSlowRender(300, 1);
     int rowsWhenStopped = 0;

@@ -93,7 +93,6 @@ protected:
     static void SetUpTestSuite() {
         if (!ui) {
             ui = new GraphicalUI();
-            traceUI = ui;
             tracer = new RayTracer();
             ui->setRayTracer(tracer);
             Fl::visual(FL_DOUBLE | FL_INDEX);

@@ -1,4 +1,4 @@
-"""Renders release the GIL, stop on Ctrl-C, run one at a time and keep no memory."""
+"""Renders release the GIL, run at once, report progress, stop on Ctrl-C and keep no memory."""
 import _thread
 import resource
 import subprocess
@@ -61,25 +61,95 @@ def test_keyboard_interrupt_stops_a_long_render_and_the_next_one_works():
     assert np.array_equal(small, glass().render(width=48, depth=2))
 
 
-def test_two_threads_rendering_at_once_both_get_their_pictures():
-    jobs = {
-        "glass": (glass(), {"width": 160, "depth": 5, "antialias": True, "threads": 2}),
-        "showcase": (rayscene.load(SCENES / "showcase.ray"), {"width": 150, "bsp": False}),
-    }
-    expected = {name: scene.render(**options) for name, (scene, options) in jobs.items()}
-    results = {}
+def render_at_once(jobs):
+    """Renders each (scene, options) of `jobs` on a thread of its own, all at once."""
+    results = [None] * len(jobs)
 
-    def render(name):
-        scene, options = jobs[name]
-        results[name] = [scene.render(**options) for _ in range(3)]
+    def render(k):
+        scene, options = jobs[k]
+        results[k] = scene.render(**options)
 
-    threads = [threading.Thread(target=render, args=(name,)) for name in jobs]
+    threads = [threading.Thread(target=render, args=(k,)) for k in range(len(jobs))]
     for thread in threads:
         thread.start()
     for thread in threads:
         thread.join()
-    for name, pictures in results.items():
-        assert all(np.array_equal(picture, expected[name]) for picture in pictures), name
+    return results
+
+
+def test_renders_at_once_give_the_pictures_they_give_alone():
+    showcase = rayscene.load(SCENES / "showcase.ray")
+    scene = glass()
+    jobs = [
+        (scene, {"width": 160, "depth": 5, "antialias": True, "threads": 2}),
+        (showcase, {"width": 150, "bsp": False}),
+        # The same scene twice more, with other settings.
+        (scene, {"width": 120, "depth": 2, "threads": 1}),
+        (scene, {"width": 120, "depth": 4, "cutoff": 0.05, "rows": (10, 60), "threads": 3}),
+    ]
+    expected = [scene.render(**options) for scene, options in jobs]
+    for _ in range(3):
+        pictures = render_at_once(jobs)
+        for k, picture in enumerate(pictures):
+            assert np.array_equal(picture, expected[k]), jobs[k][1]
+
+
+def test_a_second_render_runs_while_the_first_one_does():
+    # The first render's progress waits for the second's: were renders taken one at a time,
+    # the second could not start before the first had ended.
+    second_running = threading.Event()
+    waited = []
+
+    def first_progress(share):
+        if not waited:
+            waited.append(second_running.wait(timeout=20))
+
+    def second_progress(share):
+        second_running.set()
+
+    options = {"width": 240, "depth": 5, "antialias": True, "threads": 1}
+    first, second = glass(), glass()
+    alone = first.render(**options)
+    pictures = render_at_once([(first, dict(options, progress=first_progress)),
+                               (second, dict(options, progress=second_progress))])
+    assert waited == [True]
+    assert all(np.array_equal(picture, alone) for picture in pictures)
+
+
+def test_progress_is_told_on_the_calling_thread_at_most_ten_times_a_second():
+    calls = []
+
+    def progress(share):
+        calls.append((time.monotonic(), share, threading.get_ident()))
+
+    started = time.monotonic()
+    picture = glass().render(width=300, depth=5, antialias=True, threads=1, progress=progress)
+    ended = time.monotonic()
+    assert picture.shape == (200, 300, 3)
+    shares = [share for _, share, _ in calls]
+    assert shares[-1] == 1.0
+    assert shares == sorted(shares) and all(0.0 <= share <= 1.0 for share in shares)
+    assert {thread for _, _, thread in calls} == {threading.get_ident()}
+    assert len(calls) >= 2, "the render was too quick to tell its progress"
+    # Before the last (which tells the end), calls are at least a tenth of a second apart.
+    times = [started] + [when for when, _, _ in calls[:-1]]
+    assert all(later - earlier >= 0.09 for earlier, later in zip(times, times[1:]))
+    assert calls[-1][0] <= ended
+
+
+def test_an_exception_in_progress_stops_the_render_and_reaches_the_caller():
+    class Enough(Exception):
+        pass
+
+    def progress(share):
+        raise Enough()
+
+    started = time.monotonic()
+    with pytest.raises(Enough):
+        glass().render(**LONG, progress=progress)
+    assert time.monotonic() - started < 2.0
+    with pytest.raises(TypeError):
+        glass().render(width=8, progress=3)
 
 
 def resident_kilobytes():
