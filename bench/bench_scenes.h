@@ -4,7 +4,7 @@
 #include <string>
 
 #include "scene/scene.h"
-#include "tracer/trace_ui.h"
+#include "tracer/reporter.h"
 
 // Scenes generated deterministically in code for the benchmarks. Each comes back filled but
 // not initialized, so that callers can time initialize (the BSP build) on its own.
@@ -27,11 +27,9 @@ std::string meshSceneText(int triangles);
 // Glass and mirror spheres, boxes and cylinders over a checkered floor, meant for depth 5.
 BenchScene makeGlassAndMirror();
 
-// A front end for benchmarks: records alerts, never runs.
-class BenchUI : public TraceUI {
+// Where the core reports to in benchmarks: alerts are kept, not shown.
+class BenchReporter final : public Reporter {
 public:
-    BenchUI() : TraceUI(1) {}
-    int run() override { return 0; }
     void alert(const std::string& message) override { lastAlert = message; }
     std::string lastAlert;
 };

@@ -111,13 +111,6 @@ struct Grid {
     std::vector<Ray> shadows;  // from the hits of those runs toward the point light (3, 4, 5)
 };
 
-BenchUI& benchUI() {
-    static BenchUI ui;
-    traceUI = &ui;
-    ui.rendering = true;  // no ray log
-    return ui;
-}
-
 Grid& grid(int count) {
     static std::map<int, std::unique_ptr<Grid>> grids;
     auto& slot = grids[count];
@@ -125,7 +118,6 @@ Grid& grid(int count) {
         // Count 0: the 200,000-triangle mesh.
         slot = std::make_unique<Grid>(
             Grid{count == 0 ? makeMesh(200000) : makeSphereGrid(count), {}, {}, {}});
-        slot->bench.scene->settings = &benchUI();
         slot->bench.scene->initialize();
         for (int j = 0; j < 64; ++j) {
             for (int i = 0; i < 64; ++i) {
@@ -141,7 +133,7 @@ Grid& grid(int count) {
                 slot->bench.scene->camera.primaryRay(column / 1536.0, (j * 24) / 1536.0, ray);
                 slot->runs.push_back(ray);
                 Intersection isect;
-                const bool hit = slot->bench.scene->intersect(ray, isect);
+                const bool hit = slot->bench.scene->intersect(ray, isect, {});
                 const Vec3 from = hit ? ray.at(isect.t) : ray.at(1.0);
                 slot->shadows.emplace_back(from, normalize(Vec3(3, 4, 5) - from), RayKind::Shadow);
             }
@@ -165,16 +157,15 @@ void bspWalk(benchmark::State& state) {
 BENCHMARK(bspWalk)->Arg(1000)->Arg(100000);
 
 void sceneQuery(benchmark::State& state) {
-    BenchUI& ui = benchUI();
-    ui.useBsp = state.range(1) != 0;
+    const QueryContext context{.useBsp = state.range(1) != 0};
     Grid& g = grid(static_cast<int>(state.range(0)));
     size_t i = 0;
     for (auto _ : state) {
         Intersection isect;
-        benchmark::DoNotOptimize(g.bench.scene->intersect(g.rays[i], isect));
+        benchmark::DoNotOptimize(g.bench.scene->intersect(g.rays[i], isect, context));
         i = (i + 1) & 4095;
     }
-    state.SetLabel(ui.useBsp ? "bsp on" : "bsp off");
+    state.SetLabel(context.useBsp ? "bsp on" : "bsp off");
 }
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 // Queries write nothing shared, so two threads should each keep one thread's rate; a drop

@@ -132,10 +132,8 @@ struct LoadTimes {
 // process so that nothing stays cached here. A negative wall time means it failed.
 LoadTimes timeOurLoad(const fs::path& file) {
     return inChild<LoadTimes>([&] {
-        BenchUI ui;
-        traceUI = &ui;
+        BenchReporter reporter;
         RayTracer tracer;
-        ui.setRayTracer(&tracer);
         auto cpuNow = [] {
             rusage usage{};
             getrusage(RUSAGE_SELF, &usage);
@@ -144,7 +142,7 @@ LoadTimes timeOurLoad(const fs::path& file) {
         const double cpuStart = cpuNow();
         const auto start = Clock::now();
         LoadTimes times;
-        if (tracer.loadScene(file.string())) {
+        if (tracer.loadScene(file.string(), reporter)) {
             times.wall = std::chrono::duration<double>(Clock::now() - start).count();
             times.cpu = cpuNow() - cpuStart;
         }

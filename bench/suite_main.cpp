@@ -29,7 +29,7 @@
 #include "scene/scene.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "tracer/render_workers.h"
+#include "tracer/render_limits.h"
 
 namespace {
 
@@ -82,7 +82,7 @@ struct SceneSpec {
 };
 
 // What a child sends back: fixed-size, written through a pipe in one piece.
-struct RenderResult {
+struct RenderTiming {
     bool bsp = true;
     int threads = 1;
     double ms = 0;
@@ -98,7 +98,7 @@ struct SceneResult {
     double peakMegabytes = 0, peakBaselineMegabytes = 0;
     double queriesOn = 0, queriesOff = 0;  // nearest-hit queries per second, one thread
     int renderCount = 0;
-    RenderResult renders[4];
+    RenderTiming renders[4];
     // Tree shape: nodes, leaves, leaf entries and the fullest leaf.
     int nodes = 0, leaves = 0, entries = 0, fullestLeaf = 0;
 };
@@ -116,11 +116,11 @@ unsigned long long checksumOf(const RayTracer& tracer) {
 
 // One render of the whole image with `threads` workers, as the batch front end does it.
 // Returns wall-clock milliseconds; cpuMs receives the CPU time it took.
-double renderOnce(BenchUI& ui, RayTracer& tracer, int threads, double& cpuMs) {
-    tracer.resizeBuffer(ui.renderWidth, ui.renderHeight);
+double renderOnce(RayTracer& tracer, RenderJob job, int threads, double& cpuMs) {
+    job.threads = threads;
     const double cpuStart = processCpuMilliseconds();
     const auto start = Clock::now();
-    Render(ui, commandLineWorker, threads).wait();
+    renderImage(tracer, job);
     const double ms = millisecondsSince(start);
     cpuMs = processCpuMilliseconds() - cpuStart;
     return ms;
@@ -128,8 +128,8 @@ double renderOnce(BenchUI& ui, RayTracer& tracer, int threads, double& cpuMs) {
 
 // Primary-ray nearest-hit queries per second on this thread, over a 128 x 128 grid of
 // image positions, repeated for at least half a second.
-double queriesPerSecond(BenchUI& ui, const Scene& scene) {
-    ui.rendering = true;  // keeps the ray log out of the measurement
+double queriesPerSecond(const Scene& scene, bool bsp) {
+    const QueryContext context{.useBsp = bsp};
     std::vector<Ray> rays;
     for (int j = 0; j < 128; ++j) {
         for (int i = 0; i < 128; ++i) {
@@ -144,20 +144,17 @@ double queriesPerSecond(BenchUI& ui, const Scene& scene) {
     do {
         for (const Ray& ray : rays) {
             Intersection isect;
-            scene.intersect(ray, isect);
+            scene.intersect(ray, isect, context);
         }
         queries += static_cast<long>(rays.size());
         elapsed = millisecondsSince(start);
     } while (elapsed < 500);
-    ui.rendering = false;
     return queries / (elapsed / 1000);
 }
 
 // `file`: where the scene's text was written, for scenes given as text.
 SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const Options& options) {
     SceneResult result;
-    BenchUI ui;
-    traceUI = &ui;
     const long baseline = statusKilobytes("VmRSS");
 
     // Load (build every object, or parse the file) and initialize (split the lists, build the
@@ -190,21 +187,18 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
 
     RayTracer tracer;
     tracer.setScene(std::move(bench.scene));
-    ui.setRayTracer(&tracer);
-    ui.depth = bench.depth;
-    ui.renderWidth = options.width;
-    ui.renderHeight = ui.imageHeightFor(options.width);
-    result.width = ui.renderWidth;
-    result.height = ui.renderHeight;
+    result.width = options.width;
+    result.height = imageHeightFor(options.width, tracer.aspectRatio());
 
     for (bool bsp : {true, false}) {
         if (!bsp && (!sceneEntry.withoutBsp || options.treeOnly)) {
             continue;
         }
-        ui.useBsp = bsp;
-        RenderResult* byThreads[3] = {};
+        const RenderJob job = RenderJob::wholeImage({.depth = bench.depth, .useBsp = bsp},
+                                                    result.width, result.height, 1);
+        RenderTiming* byThreads[3] = {};
         for (int threads : {1, 2}) {
-            RenderResult& r = result.renders[result.renderCount++];
+            RenderTiming& r = result.renders[result.renderCount++];
             r.bsp = bsp;
             r.threads = threads;
             r.ms = 1e300;
@@ -216,9 +210,9 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
         double spent = 0;
         for (int k = 0; k < 15 && (k < options.repeat || spent < 2000); ++k) {
             for (int threads : {1, 2}) {
-                RenderResult& r = *byThreads[threads];
+                RenderTiming& r = *byThreads[threads];
                 double cpuMs = 0;
-                const double ms = renderOnce(ui, tracer, threads, cpuMs);
+                const double ms = renderOnce(tracer, job, threads, cpuMs);
                 spent += ms;
                 if (ms < r.ms) {
                     r.ms = ms;
@@ -243,14 +237,13 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
         if (!stable) {
             byThreads[2]->checksum = ~byThreads[2]->checksum;  // shows as DIFFERS
         }
-        (bsp ? result.queriesOn : result.queriesOff) = queriesPerSecond(ui, *tracer.getScene());
+        (bsp ? result.queriesOn : result.queriesOff) = queriesPerSecond(*tracer.getScene(), bsp);
     }
     result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
     result.peakBaselineMegabytes = baseline / 1024.0;
     start = Clock::now();
     tracer.setScene(nullptr);
     result.freeMs = millisecondsSince(start);
-    traceUI = nullptr;
     return result;
 }
 
@@ -263,7 +256,7 @@ bool runInChild(const SceneSpec& sceneEntry, const std::string& file, const Opti
     return result.objects != -1;
 }
 
-const RenderResult* findRender(const SceneResult& s, bool bsp, int threads) {
+const RenderTiming* findRender(const SceneResult& s, bool bsp, int threads) {
     for (int i = 0; i < s.renderCount; ++i) {
         if (s.renders[i].bsp == bsp && s.renders[i].threads == threads) {
             return &s.renders[i];
@@ -287,7 +280,7 @@ void printTable(const std::vector<SceneResult>& all) {
                 "queries/s", "image");
     for (const SceneResult& s : all) {
         for (int i = 0; i < s.renderCount; ++i) {
-            const RenderResult& r = s.renders[i];
+            const RenderTiming& r = s.renders[i];
             const bool same = r.checksum == s.renders[0].checksum;
             if (i == 0) {
                 std::printf("%-14s %8d %9.1f %9.1f %9.1f %8.1f  ", s.name, s.objects, s.loadMs,
@@ -320,8 +313,8 @@ void printTargets(const std::vector<SceneResult>& all) {
     const SceneResult* grid1k = findScene(all, "spheres 1000");
     const SceneResult* grid100k = findScene(all, "spheres 100000");
     if (grid1k) {
-        const RenderResult* on = findRender(*grid1k, true, 1);
-        const RenderResult* off = findRender(*grid1k, false, 1);
+        const RenderTiming* on = findRender(*grid1k, true, 1);
+        const RenderTiming* off = findRender(*grid1k, false, 1);
         if (on && off) {
             const double speedup = off->ms / on->ms;
             std::printf("  BSP speed-up, 1,000 spheres, 1 thread: %.1fx (target >= 25x) %s\n",
@@ -334,8 +327,8 @@ void printTargets(const std::vector<SceneResult>& all) {
                     growth <= 4 ? "met" : "MISSED");
     }
     for (const SceneResult& s : all) {
-        const RenderResult* one = findRender(s, true, 1);
-        const RenderResult* two = findRender(s, true, 2);
+        const RenderTiming* one = findRender(s, true, 1);
+        const RenderTiming* two = findRender(s, true, 2);
         if (one && two) {
             const double speedup = one->ms / two->ms;
             std::printf(

@@ -9,24 +9,10 @@
 #include "scene/scene.h"
 #include "scene/texture_map.h"
 #include "tracer/ray_tracer.h"
-#include "tracer/trace_ui.h"
-
-namespace {
-
-class FuzzUI : public TraceUI {
-public:
-    FuzzUI() : TraceUI(1) {}
-    int run() override { return 0; }
-    void alert(const std::string&) override {}
-};
-
-}  // namespace
+#include "tracer/trace_context.h"
 
 bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
-    static FuzzUI ui;
     static RayTracer tracer;
-    traceUI = &ui;
-    ui.setRayTracer(&tracer);
 
     std::istringstream in(std::string(reinterpret_cast<const char*>(data), size));
     Tokenizer tokenizer(in, false);
@@ -46,15 +32,14 @@ bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
     tracer.setScene(std::move(scene));
 
     // A 3 x 2 image with reflections, refractions and antialiasing, through and around the
-    // BSP tree.
-    ui.depth = 2;
-    ui.antialias = true;
+    // BSP tree, as the probe traces (every query recorded).
     tracer.resizeBuffer(3, 2);
     for (bool bsp : {true, false}) {
-        ui.useBsp = bsp;
+        const TraceContext context = TraceContext::forProbe(
+            {.depth = 2, .antialias = true, .useBsp = bsp}, nullptr, nullptr);
         for (int j = 0; j < 2; ++j) {
             for (int i = 0; i < 3; ++i) {
-                tracer.tracePixel(i, j);
+                tracer.tracePixel(i, j, context);
             }
         }
     }

@@ -493,7 +493,7 @@ TEST(Trimesh, TheMeshItselfIsNeverHitNorBounded) {
     scene.initialize();
     EXPECT_EQ(scene.unboundedObjects, std::vector<SceneObject*>{&mesh});
     EXPECT_EQ(scene.boundedObjects, std::vector<SceneObject*>{mesh.faces()[0]});
-    ASSERT_TRUE(scene.intersect(ray, isect));
+    ASSERT_TRUE(scene.intersect(ray, isect, {}));
     EXPECT_EQ(isect.object, mesh.faces()[0]);
 }
 

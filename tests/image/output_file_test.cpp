@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "image/image_io.h"
-#include "support/output_targets.h"
 #include "support/run_program.h"
 
 namespace fs = std::filesystem;
@@ -16,16 +15,6 @@ namespace {
 const std::vector<unsigned char> Quad = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255};
 
 }  // namespace
-
-// Every kind of target, through the function both front ends write with.
-TEST(OutputFileTest, WritingNeverHarmsWhatThePathNames) {
-    for (const OutputTarget& row : outputTargets()) {
-        SCOPED_TRACE(row.name);
-        TempDir dir;
-        PreparedOutputTarget target(row, dir.path());
-        target.check(writeImage(target.path().string(), Quad.data(), 2, 2, ".png", 95));
-    }
-}
 
 TEST(OutputFileTest, LinksResolveStepByStepFromEachLinksFolder) {
     TempDir dir;

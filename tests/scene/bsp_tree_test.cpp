@@ -178,7 +178,7 @@ TEST(BspBuild, EmptySceneGivesOneEmptyLeafWithAZeroCell) {
     EXPECT_EQ(scene.bspTree->maxDepth, 13);
     EXPECT_EQ(scene.bspTree->leafSize, 5u);
     Intersection isect;
-    EXPECT_FALSE(scene.intersect(rayAlong({0, 0, 1}, {0, 0, -1}), isect));
+    EXPECT_FALSE(scene.intersect(rayAlong({0, 0, 1}, {0, 0, -1}), isect, {}));
 }
 
 TEST(BspBuild, CoincidentClusterGivesAFullDepthPath) {
@@ -212,7 +212,6 @@ TEST(BspBuild, CoincidentClusterGivesAFullDepthPath) {
 // Walks on hand-built trees: which cells are visited and which leaf answers.
 class BspWalk : public ::testing::Test {
 protected:
-    ScopedTestUI ui;
     SceneBuilder builder;
     std::vector<CountingSphere*> spheres;
 
@@ -264,7 +263,7 @@ TEST_F(BspWalk, RaysParallelToOrStartingOnTheRootPlaneVisitOneSide) {
         SCOPED_TRACE(testing::Message() << c.origin << " " << c.direction);
         resetCounts();
         Intersection isect;
-        scene->intersect(rayAlong(c.origin, c.direction), isect);
+        scene->intersect(rayAlong(c.origin, c.direction), isect, {});
         EXPECT_EQ(visits(left) > 0, c.visitsLeft);
         EXPECT_EQ(visits(right) > 0, c.visitsRight);
     }
@@ -346,14 +345,14 @@ TEST_F(BspWalk, NearCellRefusesHitsBeyondItsStretchAndTheFarCellFindsThem) {
     EXPECT_FALSE(tree.traverse(ray, nearOnly, clip.tMin, tS, tree.root().left));
 
     Intersection isect;
-    ASSERT_TRUE(scene->intersect(ray, isect));
+    ASSERT_TRUE(scene->intersect(ray, isect, {}));
     EXPECT_EQ(isect.object, nearer);
 
     // Without the sphere in the way the far side reports the straddler at the same t.
     const Ray above = rayAlong({-1.5, 0.2, 0}, {1, 1, 0});
     Intersection direct, walked;
     ASSERT_TRUE(straddler->intersect(above, direct));
-    ASSERT_TRUE(scene->intersect(above, walked));
+    ASSERT_TRUE(scene->intersect(above, walked, {}));
     EXPECT_EQ(walked.object, straddler);
     EXPECT_EQ(walked.t, direct.t);
 }
@@ -366,9 +365,8 @@ TEST_F(BspWalk, OriginInsideTheSceneBoxFindsWhatTheListFinds) {
     const Ray ray = rayAlong({0.1, 1.0, -1}, {-1, -0.3, 0});
     ASSERT_LT(scene->bspTree->clipRay(ray).tMin, 0);
     Intersection withTree, withList;
-    ASSERT_TRUE(scene->intersect(ray, withTree));
-    ui.ui.useBsp = false;
-    ASSERT_TRUE(scene->intersect(ray, withList));
+    ASSERT_TRUE(scene->intersect(ray, withTree, {}));
+    ASSERT_TRUE(scene->intersect(ray, withList, {.useBsp = false}));
     EXPECT_EQ(withTree.object, withList.object);
     EXPECT_EQ(withTree.t, withList.t);
 }
@@ -389,7 +387,7 @@ TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
     ASSERT_TRUE(finished->bspTree->root().isLeaf());
 
     Intersection isect;
-    ASSERT_TRUE(finished->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect));
+    ASSERT_TRUE(finished->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect, {}));
     EXPECT_EQ(isect.object, sphere);
     EXPECT_FALSE(isect.hasOwnMaterial());
     EXPECT_EQ(isect.getMaterial(), sphere->getMaterial());
@@ -401,7 +399,6 @@ TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
 // with a fourth row other than (0, 0, 0, 1)), and random rays (outside, inside, on splitting
 // planes, axis-parallel), answered alike with the tree and by testing every object.
 TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
-    ScopedTestUI ui;
     RandomDraws draw(20240612);
     int hits = 0, ties = 0, rays = 0, indexedLeaves = 0;
     for (int sceneIndex = 0; sceneIndex < 24; ++sceneIndex) {
@@ -415,13 +412,10 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
             const Ray ray = randomRay(draw, *scene);
             const Vec3& origin = ray.origin;
             const Vec3& direction = ray.direction;
-            ui.ui.useBsp = true;
             Intersection withTree;
-            const bool foundWithTree = scene->intersect(ray, withTree);
-            ui.ui.useBsp = false;
+            const bool foundWithTree = scene->intersect(ray, withTree, {});
             Intersection withList;
-            const bool foundWithList = scene->intersect(ray, withList);
-            scene->rayLog.clear();
+            const bool foundWithList = scene->intersect(ray, withList, {.useBsp = false});
             Intersection withShallow;
             const ClipResult clip = shallow.clipRay(ray);
             const bool foundWithShallow =

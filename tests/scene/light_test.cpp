@@ -15,7 +15,6 @@ Mat4 sphereAt(double x, double y, double z, double radius) {
 }  // namespace
 
 TEST(PointLight, DistanceFactor) {
-    ScopedTestUI ui;
     Scene scene;
     const PointLight standard(&scene, {1, 1, 1}, {0, 0, 0}, 0, 0, 1);
     EXPECT_DOUBLE_EQ(standard.distanceFactor({2, 0, 0}), 0.25);
@@ -34,7 +33,6 @@ TEST(DirectionalLight, NormalisesItsDirection) {
 }
 
 TEST(ShadowFactor, TransparentBlockersFilterOncePerEnteredSurface) {
-    ScopedTestUI ui;
     struct Case {
         const char* name;
         int spheres;
@@ -51,43 +49,44 @@ TEST(ShadowFactor, TransparentBlockersFilterOncePerEnteredSurface) {
         }
         auto scene = b.finish();
         const PointLight point(scene.get(), {1, 1, 1}, {0, 0, 10}, 0, 0, 1);
-        expectNear(point.shadowFactor({0, 0, 0}), c.expected);
+        expectNear(point.shadowFactor({0, 0, 0}, {}), c.expected);
         const DirectionalLight sun(scene.get(), {0, 0, -1}, {1, 1, 1});
-        expectNear(sun.shadowFactor({0, 0, 0}), c.expected);
+        expectNear(sun.shadowFactor({0, 0, 0}, {}), c.expected);
     }
 }
 
 TEST(ShadowFactor, RangeOfPointAndDirectionalLights) {
-    ScopedTestUI ui;
     SceneBuilder b;
     b.add<Sphere>(sphereAt(0, 0, 20, 1), Material());  // opaque, beyond the point light
     auto scene = b.finish();
     const PointLight point(scene.get(), {1, 1, 1}, {0, 0, 10}, 0, 0, 1);
-    EXPECT_EQ(point.shadowFactor({0, 0, 0}), Vec3(1, 1, 1));
+    EXPECT_EQ(point.shadowFactor({0, 0, 0}, {}), Vec3(1, 1, 1));
     const DirectionalLight sun(scene.get(), {0, 0, -1}, {1, 1, 1});
-    EXPECT_EQ(sun.shadowFactor({0, 0, 0}), Vec3(0, 0, 0));
+    EXPECT_EQ(sun.shadowFactor({0, 0, 0}, {}), Vec3(0, 0, 0));
 }
 
 TEST(ShadowFactor, BackFacesDoNotFilter) {
-    ScopedTestUI ui;
     SceneBuilder b;
     b.add<Sphere>(sphereAt(0, 0, 0, 1), Material());  // opaque; P is inside it
     auto scene = b.finish();
     const PointLight point(scene.get(), {1, 1, 1}, {0, 0, 10}, 0, 0, 1);
-    EXPECT_EQ(point.shadowFactor({0, 0, 0}), Vec3(1, 1, 1));
+    EXPECT_EQ(point.shadowFactor({0, 0, 0}, {}), Vec3(1, 1, 1));
 }
 
 TEST(ShadowFactor, ShadowRaysAreLogged) {
-    ScopedTestUI ui;
     SceneBuilder b;
     b.add<Sphere>(sphereAt(0, 0, 3, 1), transmissive({0.5, 0.5, 0.5}));
     auto scene = b.finish();
     const PointLight point(scene.get(), {1, 1, 1}, {0, 0, 10}, 0, 0, 1);
-    point.shadowFactor({0, 0, 0});
+    point.shadowFactor({0, 0, 0}, recordingQueries());
     // Entry, exit, then the miss that ends the loop.
     ASSERT_EQ(scene->rayLog.size(), 3u);
     EXPECT_EQ(scene->rayLog[0].first.kind, RayKind::Shadow);
     EXPECT_EQ(scene->rayLog[0].first.origin, Vec3(0, 0, 0));
     EXPECT_DOUBLE_EQ(scene->rayLog[1].first.origin.z, 2.0);  // restarts exactly at the hit
     EXPECT_EQ(scene->rayLog[2].second.t, NoHitDistance);
+
+    scene->rayLog.clear();
+    point.shadowFactor({0, 0, 0}, QueryContext{});
+    EXPECT_TRUE(scene->rayLog.empty());
 }

@@ -64,7 +64,6 @@ int makeRays(RandomDraws& draw, const Scene& scene, Ray* rays, int capacity) {
 // opposite ways; through the scene's tree and through a shallow one whose large leaves are
 // searched through their hierarchies. The packet steps through fewer inner nodes.
 TEST(PacketWalk, EachRayGetsWhatItsOwnWalkGets) {
-    ScopedTestUI ui;
     RandomDraws draw(77);
     int hits = 0, rays = 0;
     WalkCounts alone, together;

@@ -11,33 +11,30 @@
 #include "support/test_support.h"
 
 TEST(SceneQuery, MissGivesNoHitDistance) {
-    ScopedTestUI ui;
     SceneBuilder b;
     b.add<Sphere>(translation(0, 0, -5), Material());
     auto scene = b.finish();
     Intersection isect;
     isect.t = 3;
-    EXPECT_FALSE(scene->intersect(Ray({0, 0, 0}, {0, 0, 1}, RayKind::Visibility), isect));
+    EXPECT_FALSE(scene->intersect(Ray({0, 0, 0}, {0, 0, 1}, RayKind::Visibility), isect, {}));
     EXPECT_EQ(isect.t, NoHitDistance);
 }
 
 TEST(SceneQuery, NearestWinsAndTiesKeepTheEarlierObject) {
-    ScopedTestUI ui;
-    ui.ui.useBsp = false;
     SceneBuilder b;
     Sphere* far = b.add<Sphere>(translation(0, 0, -10), Material());
     Square* first = b.add<Square>(translation(0, 0, -4), Material());
     b.add<Square>(translation(0, 0, -4), Material());  // same distance, later in the list
     auto scene = b.finish();
     Intersection isect;
-    ASSERT_TRUE(scene->intersect(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), isect));
+    const QueryContext list{.useBsp = false};
+    ASSERT_TRUE(scene->intersect(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), isect, list));
     EXPECT_EQ(isect.object, first);
     EXPECT_DOUBLE_EQ(isect.t, 4);
     EXPECT_NE(isect.object, far);
 }
 
 TEST(SceneQuery, InitializeSplitsObjectsAndBoundsTheBoundedOnes) {
-    ScopedTestUI ui;
     SceneBuilder b;
     b.add<Sphere>(translation(1, 0, 0), Material());
     b.add<Sphere>(translation(-3, 0, 0), Material());
@@ -49,22 +46,20 @@ TEST(SceneQuery, InitializeSplitsObjectsAndBoundsTheBoundedOnes) {
     EXPECT_EQ(scene->sceneBounds, BoundingBox(Vec3(-4, -1, -1), Vec3(2, 1, 1)));
 }
 
-TEST(SceneQuery, RayLogOnlyOutsideRenders) {
-    ScopedTestUI ui;
+TEST(SceneQuery, RayLogOnlyWhenTheContextRecords) {
     SceneBuilder b;
     b.add<Sphere>(translation(0, 0, -5), Material());
     auto scene = b.finish();
     Intersection isect;
     const Ray hit({0, 0, 0}, {0, 0, -1}, RayKind::Visibility);
     const Ray miss({0, 0, 0}, {0, 0, 1}, RayKind::Visibility);
-    scene->intersect(hit, isect);
-    scene->intersect(miss, isect);
+    scene->intersect(hit, isect, recordingQueries());
+    scene->intersect(miss, isect, recordingQueries());
     ASSERT_EQ(scene->rayLog.size(), 2u);
     EXPECT_DOUBLE_EQ(scene->rayLog[0].second.t, 4);
     EXPECT_EQ(scene->rayLog[1].second.t, NoHitDistance);
 
-    ui.ui.rendering = true;
-    scene->intersect(hit, isect);
+    scene->intersect(hit, isect, QueryContext{});
     EXPECT_EQ(scene->rayLog.size(), 2u);
 }
 
@@ -78,7 +73,6 @@ TEST(SceneQuery, SharedTextureCacheAndFailedLoadsCacheNothing) {
 // root splits once at x = 0 into two leaves of three, none of them straddling the plane. The
 // counts of each query follow by hand from that tree.
 TEST(SceneQuery, CountsTheTreesWorkRayByRay) {
-    ScopedTestUI ui;
     SceneBuilder b;
     for (double x : {-5.5, -3.5, -1.5, 1.5, 3.5, 5.5}) {
         b.add<Sphere>(translation(x, 0, 0), Material());
@@ -104,14 +98,11 @@ TEST(SceneQuery, CountsTheTreesWorkRayByRay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         for (bool bsp : {true, false}) {
-            ui.ui.useBsp = bsp;
             TraceCounts counts;
+            const QueryContext counting{.useBsp = bsp, .counts = &counts};
             Intersection isect;
-            bool hit;
-            {
-                CountingOnThisThread counting(&counts);
-                hit = scene->intersect(Ray(c.origin, c.direction, RayKind::Reflection), isect);
-            }
+            const bool hit =
+                scene->intersect(Ray(c.origin, c.direction, RayKind::Reflection), isect, counting);
             EXPECT_EQ(hit, c.hit);
             EXPECT_EQ(counts.reflectedRays, 1u);
             EXPECT_EQ(counts.hits, c.hit ? 1u : 0u);

@@ -18,25 +18,23 @@ struct SquareHit {
 
     explicit SquareHit(SceneBuilder& b) {
         scene = b.finish();
-        EXPECT_TRUE(scene->intersect(ray, isect));
+        EXPECT_TRUE(scene->intersect(ray, isect, {}));
     }
 };
 
 }  // namespace
 
 TEST(Shade, EmissiveOnlyIgnoresLights) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     m.emissive.value = {0.2, 0.3, 0.4};
     b.add<Square>(Mat4::identity(), m);
     b.addLight<PointLight>(Vec3(1, 1, 1), Vec3(0, 0, 3), 0.f, 0.f, 1.f);
     SquareHit hit(b);
-    EXPECT_EQ(m.shade(*hit.scene, hit.ray, hit.isect), Vec3(0.2, 0.3, 0.4));
+    EXPECT_EQ(m.shade(*hit.scene, hit.ray, hit.isect, {}), Vec3(0.2, 0.3, 0.4));
 }
 
 TEST(Shade, AmbientWithoutLights) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     m.emissive.value = {0.1, 0, 0};
@@ -44,11 +42,10 @@ TEST(Shade, AmbientWithoutLights) {
     b.add<Square>(Mat4::identity(), m);
     b.scene->ambient = {0.2, 0.4, 0.6};
     SquareHit hit(b);
-    expectNear(m.shade(*hit.scene, hit.ray, hit.isect), Vec3(0.2, 0.2, 0.6));
+    expectNear(m.shade(*hit.scene, hit.ray, hit.isect, {}), Vec3(0.2, 0.2, 0.6));
 }
 
 TEST(Shade, DiffuseAndSpecularFromOnePointLight) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     m.diffuse.value = {0.5, 0.5, 0.5};
@@ -58,11 +55,10 @@ TEST(Shade, DiffuseAndSpecularFromOnePointLight) {
     // Light at distance 1 straight above: NL = 1, R = V, RV = 1; attenuation 1/(0 + 0 + 1).
     b.addLight<PointLight>(Vec3(1, 0.5, 0.25), Vec3(0, 0, 1), 0.f, 0.f, 1.f);
     SquareHit hit(b);
-    expectNear(m.shade(*hit.scene, hit.ray, hit.isect), Vec3(1.5, 0.75, 0.375));
+    expectNear(m.shade(*hit.scene, hit.ray, hit.isect, {}), Vec3(1.5, 0.75, 0.375));
 }
 
 TEST(Shade, LightInTheTangentPlaneContributesNothing) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     m.diffuse.value = {1, 1, 1};
@@ -70,11 +66,10 @@ TEST(Shade, LightInTheTangentPlaneContributesNothing) {
     b.add<Square>(Mat4::identity(), m);
     b.addLight<DirectionalLight>(Vec3(-1, 0, 0), Vec3(1, 1, 1));
     SquareHit hit(b);
-    EXPECT_EQ(m.shade(*hit.scene, hit.ray, hit.isect), Vec3(0, 0, 0));
+    EXPECT_EQ(m.shade(*hit.scene, hit.ray, hit.isect, {}), Vec3(0, 0, 0));
 }
 
 TEST(Shade, InsideAnOpaqueObjectOnlyEmissionAndAmbient) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     m.diffuse.value = {1, 1, 1};
@@ -85,8 +80,8 @@ TEST(Shade, InsideAnOpaqueObjectOnlyEmissionAndAmbient) {
     auto scene = b.finish();
     Ray ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility);
     Intersection isect;
-    ASSERT_TRUE(scene->intersect(ray, isect));
-    expectNear(m.shade(*scene, ray, isect), Vec3(0.1, 0.1, 0.1));
+    ASSERT_TRUE(scene->intersect(ray, isect, {}));
+    expectNear(m.shade(*scene, ray, isect, {}), Vec3(0.1, 0.1, 0.1));
 }
 
 TEST(Shade, SpecularExponentFromConstantOrImage) {
@@ -100,18 +95,15 @@ TEST(Shade, SpecularExponentFromConstantOrImage) {
 }
 
 TEST(Shade, ProbeTracingPrintsTheDiagnostic) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material m;
     b.add<Square>(Mat4::identity(), m);
     SquareHit hit(b);
-    testing::internal::CaptureStdout();
-    probeTracing = true;
-    m.shade(*hit.scene, hit.ray, hit.isect);
-    probeTracing = false;
-    m.shade(*hit.scene, hit.ray, hit.isect);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Debugging the Phong code (or lack thereof...)\n");
+    TestReporter lines;
+    m.shade(*hit.scene, hit.ray, hit.isect, {.probeTracing = &lines});
+    m.shade(*hit.scene, hit.ray, hit.isect, {});
+    EXPECT_EQ(lines.probeLines,
+              std::vector<std::string>{"Debugging the Phong code (or lack thereof...)"});
 }
 
 TEST(Material, BlendingArithmeticLeavesMapsAlone) {

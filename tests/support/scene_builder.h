@@ -5,7 +5,6 @@
 #include "math/matrix.h"
 #include "scene/material.h"
 #include "scene/scene.h"
-#include "tracer/trace_ui.h"
 
 // Builds small scenes in code: places objects like the parser does (transform, bounds, add).
 class SceneBuilder {
@@ -33,9 +32,8 @@ public:
         return raw;
     }
 
-    // Initializes and hands over the scene, attached to the current front end's switches.
+    // Initializes and hands over the scene.
     std::unique_ptr<Scene> finish() {
-        scene->settings = traceUI;
         scene->initialize();
         return std::move(scene);
     }

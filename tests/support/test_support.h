@@ -7,30 +7,31 @@
 
 #include "math/matrix.h"
 #include "math/vec3.h"
-#include "tracer/trace_ui.h"
+#include "tracer/reporter.h"
+#include "tracer/trace_context.h"
 
-// A front end for tests: remembers alerts and warnings instead of showing them.
-class TestUI : public TraceUI {
+// Keeps what the core reports instead of showing it.
+class TestReporter final : public Reporter {
 public:
     std::vector<std::string> alerts;
     std::vector<std::string> warnings;
+    std::vector<std::string> probeLines;
 
-    TestUI() : TraceUI(1) {}
-    int run() override { return 0; }
     void alert(const std::string& message) override { alerts.push_back(message); }
     void warn(const std::string& message) override { warnings.push_back(message); }
+    void probeLine(const char* text) override { probeLines.emplace_back(text); }
 };
 
-// Installs a fresh TestUI as traceUI for the lifetime of the guard.
-class ScopedTestUI {
-public:
-    ScopedTestUI() : previous(traceUI) { traceUI = &ui; }
-    ~ScopedTestUI() { traceUI = previous; }
-    TestUI ui;
+// Traces as the probe does: every query recorded in the scene's rayLog, the corners read as
+// the last render left them.
+inline TraceContext probeContext(const TraceSettings& settings = {}) {
+    return TraceContext::forProbe(settings, nullptr, nullptr);
+}
 
-private:
-    TraceUI* previous;
-};
+// Records every query in the scene's rayLog, as the probe's queries do.
+inline QueryContext recordingQueries(bool useBsp = true) {
+    return {useBsp, true, nullptr, nullptr};
+}
 
 inline void expectNear(const Vec3& actual, const Vec3& expected, double tolerance = 1e-12) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);

@@ -1,17 +1,16 @@
 #include <cstring>
-#include <vector>
 
 #include <gtest/gtest.h>
 
-#include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
-#include "tracer/render.h"
-#include "tracer/render_workers.h"
 
 namespace {
+
+const TraceContext OneSample = TraceContext::forRender({});
+const TraceContext Antialiased = TraceContext::forRender({.antialias = true});
 
 Material glow(double level) {
     Material m;
@@ -44,13 +43,12 @@ TEST(SimilarColours, ThresholdGrowsFourfoldPerLevel) {
 }
 
 TEST(TracePixel, WithoutAntialiasingSamplesTheLowerLeftCorner) {
-    ScopedTestUI ui;
     RayTracer tracer;
     tracer.setScene(stripes());
     tracer.resizeBuffer(10, 1);
     // Pixel 1 starts at X = 0.1 (white), pixel 3 at X = 0.3 (black), pixel 5 at X = 0.5.
     for (int i : {1, 3, 5}) {
-        tracer.tracePixel(i, 0);
+        tracer.tracePixel(i, 0, OneSample);
     }
     EXPECT_EQ(pixelByte(tracer, 1, 0, 0), 255);
     EXPECT_EQ(pixelByte(tracer, 3, 0, 0), 0);
@@ -58,12 +56,10 @@ TEST(TracePixel, WithoutAntialiasingSamplesTheLowerLeftCorner) {
 }
 
 TEST(TracePixel, BottomLeftQuadrantIsTestedOnTheBottomCorners) {
-    ScopedTestUI ui;
-    ui.ui.antialias = true;
     RayTracer tracer;
     tracer.setScene(stripes());
     tracer.resizeBuffer(1, 1);
-    tracer.tracePixel(0, 0);
+    tracer.tracePixel(0, 0, Antialiased);
     // Quadrants: bottom-left refined to 0.5 (its centre (0.25, 0.25) is black although the
     // pixel centre equals its corner), bottom-right and top-right refined to 0.25 each,
     // top-left averaged to 1: (0.5 + 0.25 + 0.25 + 1) / 4 = 0.5, stored as 127.
@@ -76,30 +72,29 @@ TEST(TracePixel, BottomLeftQuadrantIsTestedOnTheBottomCorners) {
 }
 
 TEST(TracePixel, OnlyAntialiasingMakesTheCornerCacheAndItStartsAtZero) {
-    ScopedTestUI ui;
     RayTracer tracer;
     tracer.setScene(stripes());
     tracer.resizeBuffer(10, 1);
     for (int i = 0; i < 10; ++i) {
-        tracer.tracePixel(i, 0);
+        tracer.tracePixel(i, 0, OneSample);
     }
     EXPECT_FALSE(tracer.hasCornerCache());
 
     // Pixel 1 (a probe, outside renders) fills corners (2, 0) and (2, 1) and reads the others
     // as a new cache holds them, black, although the scene is white there.
-    ui.ui.antialias = true;
-    tracer.tracePixel(1, 0);
+    const TraceContext probe = probeContext({.antialias = true});
+    tracer.tracePixel(1, 0, probe);
     EXPECT_TRUE(tracer.hasCornerCache());
     EXPECT_EQ(tracer.cornerColour(1, 0), Vec3(0, 0, 0));
     EXPECT_EQ(tracer.cornerColour(1, 1), Vec3(0, 0, 0));
-    EXPECT_EQ(tracer.cornerColour(2, 1), tracer.trace(0.2, 1.0));
+    EXPECT_EQ(tracer.cornerColour(2, 1), tracer.trace(0.2, 1.0, probe));
     // Read as white, the two corners give another pixel.
     RayTracer white;
     white.setScene(stripes());
     white.resizeBuffer(10, 1);
     white.cornerColour(1, 0) = Vec3(1, 1, 1);
     white.cornerColour(1, 1) = Vec3(1, 1, 1);
-    white.tracePixel(1, 0);
+    white.tracePixel(1, 0, probe);
     EXPECT_NE(pixelByte(white, 1, 0, 0), pixelByte(tracer, 1, 0, 0));
 
     tracer.resizeBuffer(10, 1);  // the same size keeps the cache
@@ -109,8 +104,6 @@ TEST(TracePixel, OnlyAntialiasingMakesTheCornerCacheAndItStartsAtZero) {
 }
 
 TEST(TracePixel, FlatRegionAveragesCentreAndCorners) {
-    ScopedTestUI ui;
-    ui.ui.antialias = true;
     SceneBuilder b;
     b.add<Square>(translation(0, 0, -1) * scaling(10, 10, 1), glow(0.5));
     RayTracer tracer;
@@ -118,14 +111,13 @@ TEST(TracePixel, FlatRegionAveragesCentreAndCorners) {
     tracer.resizeBuffer(3, 3);
     for (int j = 0; j < 3; ++j) {
         for (int i = 0; i < 3; ++i) {
-            tracer.tracePixel(i, j);
+            tracer.tracePixel(i, j, Antialiased);
         }
     }
     EXPECT_EQ(pixelByte(tracer, 1, 1, 0), 127);
 }
 
 TEST(TracePixel, ByteTruncation) {
-    ScopedTestUI ui;
     struct Case {
         double level;
         unsigned char expected;
@@ -137,49 +129,14 @@ TEST(TracePixel, ByteTruncation) {
         RayTracer tracer;
         tracer.setScene(b.finish());
         tracer.resizeBuffer(1, 1);
-        tracer.tracePixel(0, 0);
+        tracer.tracePixel(0, 0, OneSample);
         EXPECT_EQ(pixelByte(tracer, 0, 0, 1), c.expected);
     }
 }
 
 TEST(TracePixel, NoSceneLeavesThePixel) {
-    ScopedTestUI ui;
     RayTracer tracer;
     tracer.resizeBuffer(1, 1);
-    tracer.tracePixel(0, 0);
+    tracer.tracePixel(0, 0, OneSample);
     EXPECT_EQ(pixelByte(tracer, 0, 0, 0), 0);
-}
-
-TEST(TracePixel, ThreadedRenderEqualsOneThread) {
-    ScopedTestUI ui;
-    SceneBuilder b;
-    b.add<Square>(translation(0, 0, -1) * scaling(10, 10, 1), Material());
-    b.add<Sphere>(translation(0.3, 0.1, -4), glow(0.7));
-    b.add<Sphere>(translation(-0.6, -0.2, -3) * scaling(0.5, 0.5, 0.5), glow(0.3));
-    b.add<Square>(translation(-0.2, 0.3, -1.5) * scaling(0.3, 0.4, 1), glow(0.9));
-    RayTracer tracer;
-    ui.ui.rayTracer = &tracer;
-    tracer.setScene(b.finish());
-
-    auto render = [&](int threads, bool antialias) {
-        ui.ui.antialias = antialias;
-        ui.ui.renderWidth = 37;
-        ui.ui.renderHeight = 23;
-        // Through another size, so that every render's threads find no corner cache and the
-        // first antialiased pixels make it while the others wait for it.
-        tracer.resizeBuffer(1, 1);
-        tracer.resizeBuffer(37, 23);
-        Render(ui.ui, commandLineWorker, threads).wait();
-        const unsigned char* pixels;
-        int w, h;
-        tracer.getBuffer(pixels, w, h);
-        return std::vector<unsigned char>(pixels, pixels + w * h * 3);
-    };
-    for (bool antialias : {false, true}) {
-        SCOPED_TRACE(antialias);
-        const auto reference = render(1, antialias);
-        for (int threads : {2, 7, 100}) {  // 100: more than the rows
-            EXPECT_EQ(render(threads, antialias), reference) << threads << " threads";
-        }
-    }
 }

@@ -41,9 +41,6 @@ TEST(RayCutoff, EndsTheChainAtTheFirstFaintBounce) {
     const Vec3 near(0, 0.1, 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "cutoff " << c.cutoff << ", kr " << c.reflective.y);
-        ScopedTestUI ui;
-        ui.ui.depth = 10;
-        ui.ui.cutoff = c.cutoff;
         SceneBuilder b;
         b.add<Square>(translation(0, 0, -2), glowingMirror(far, c.reflective));
         b.add<Square>(Mat4::identity(), glowingMirror(near, c.reflective));
@@ -57,7 +54,8 @@ TEST(RayCutoff, EndsTheChainAtTheFirstFaintBounce) {
             expected = (k % 2 == 0 ? far : near) + prod(c.reflective, expected);
         }
         const Ray ray({0, 0, -1}, {0, 0, -1}, RayKind::Visibility);
-        expectNear(tracer.traceRay(ray, 0), expected, 1e-15);
+        const TraceContext context = TraceContext::forRender({.depth = 10, .cutoff = c.cutoff});
+        expectNear(tracer.traceRay(ray, 0, context), expected, 1e-15);
     }
 }
 

@@ -26,7 +26,7 @@ std::vector<unsigned char> render(RayTracer& tracer) {
     tracer.resizeBuffer(12, 12);
     for (int j = 0; j < 12; ++j) {
         for (int i = 0; i < 12; ++i) {
-            tracer.tracePixel(i, j);
+            tracer.tracePixel(i, j, TraceContext::forRender({}));
         }
     }
     const unsigned char* pixels;
@@ -60,21 +60,22 @@ TEST(SceneLoading, AFailedLoadLeavesNoSceneAndTheNextLoadRendersAsBefore) {
     TempDir dir;
     dir.write("checker.ppm", checker);
     const std::string good = dir.write("good.ray", goodScene).string();
-    ScopedTestUI ui;
+    TestReporter reporter;
     RayTracer tracer;
-    ASSERT_TRUE(tracer.loadScene(good));
+    ASSERT_TRUE(tracer.loadScene(good, reporter));
     const std::vector<unsigned char> expected = render(tracer);
     ASSERT_NE(expected, std::vector<unsigned char>(expected.size(), 0));
 
     for (const FailedLoad& failure : failures) {
         SCOPED_TRACE(failure.what);
-        ui.ui.alerts.clear();
-        EXPECT_FALSE(tracer.loadScene(dir.write("bad.ray", failure.text).string()));
-        ASSERT_EQ(ui.ui.alerts.size(), 1u);
-        EXPECT_NE(ui.ui.alerts[0].find(failure.alertPart), std::string::npos) << ui.ui.alerts[0];
+        reporter.alerts.clear();
+        EXPECT_FALSE(tracer.loadScene(dir.write("bad.ray", failure.text).string(), reporter));
+        ASSERT_EQ(reporter.alerts.size(), 1u);
+        EXPECT_NE(reporter.alerts[0].find(failure.alertPart), std::string::npos)
+            << reporter.alerts[0];
         EXPECT_FALSE(tracer.hasScene());
 
-        ASSERT_TRUE(tracer.loadScene(good));
+        ASSERT_TRUE(tracer.loadScene(good, reporter));
         EXPECT_EQ(render(tracer), expected);
     }
 }
@@ -82,15 +83,15 @@ TEST(SceneLoading, AFailedLoadLeavesNoSceneAndTheNextLoadRendersAsBefore) {
 TEST(SceneLoading, AnUnreadableFileKeepsTheCurrentScene) {
     TempDir dir;
     dir.write("checker.ppm", checker);
-    ScopedTestUI ui;
+    TestReporter reporter;
     RayTracer tracer;
-    ASSERT_TRUE(tracer.loadScene(dir.write("good.ray", goodScene).string()));
+    ASSERT_TRUE(tracer.loadScene(dir.write("good.ray", goodScene).string(), reporter));
     const std::vector<unsigned char> expected = render(tracer);
 
     for (const std::string& path : {(dir.path() / "absent.ray").string(), dir.path().string()}) {
-        ui.ui.alerts.clear();
-        EXPECT_FALSE(tracer.loadScene(path));
-        EXPECT_EQ(ui.ui.alerts,
+        reporter.alerts.clear();
+        EXPECT_FALSE(tracer.loadScene(path, reporter));
+        EXPECT_EQ(reporter.alerts,
                   std::vector<std::string>{"Error: couldn't read scene file " + path});
         ASSERT_TRUE(tracer.hasScene());
         EXPECT_EQ(render(tracer), expected);
@@ -105,16 +106,16 @@ TEST(SceneLoading, WarningsReachTheFrontEndWhetherOrNotTheLoadSucceeds) {
         "Warning: line 2: material 'shiny_bleu' is used before it is defined; the default "
         "material is used.";
     TempDir dir;
-    ScopedTestUI ui;
+    TestReporter reporter;
     RayTracer tracer;
-    EXPECT_TRUE(tracer.loadScene(dir.write("typo.ray", typo).string()));
-    EXPECT_EQ(ui.ui.warnings, std::vector<std::string>{warning});
-    EXPECT_TRUE(ui.ui.alerts.empty());
+    EXPECT_TRUE(tracer.loadScene(dir.write("typo.ray", typo).string(), reporter));
+    EXPECT_EQ(reporter.warnings, std::vector<std::string>{warning});
+    EXPECT_TRUE(reporter.alerts.empty());
 
-    ui.ui.warnings.clear();
+    reporter.warnings.clear();
     EXPECT_FALSE(tracer.loadScene(
-        dir.write("late.ray", typo + "material = { name shiny_bleu; }\n").string()));
-    EXPECT_EQ(ui.ui.warnings, std::vector<std::string>{warning});
-    ASSERT_EQ(ui.ui.alerts.size(), 1u);
-    EXPECT_NE(ui.ui.alerts[0].find("Redefinition of material 'shiny_bleu'."), std::string::npos);
+        dir.write("late.ray", typo + "material = { name shiny_bleu; }\n").string(), reporter));
+    EXPECT_EQ(reporter.warnings, std::vector<std::string>{warning});
+    ASSERT_EQ(reporter.alerts.size(), 1u);
+    EXPECT_NE(reporter.alerts[0].find("Redefinition of material 'shiny_bleu'."), std::string::npos);
 }

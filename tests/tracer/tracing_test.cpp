@@ -27,7 +27,6 @@ std::unique_ptr<Scene> facingMirrors() {
 }  // namespace
 
 TEST(TraceRay, DepthBoundsTheBounces) {
-    ScopedTestUI ui;
     RayTracer tracer;
     tracer.setScene(facingMirrors());
     const Ray ray({0, 0, -1}, {0, 0, -1}, RayKind::Visibility);
@@ -39,27 +38,27 @@ TEST(TraceRay, DepthBoundsTheBounces) {
     const Case cases[] = {{0, {0.1, 0, 0}}, {1, {0.1, 0.1, 0}}, {4, {0.3, 0.2, 0}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
-        ui.ui.depth = c.depth;
-        expectNear(tracer.traceRay(ray, 0), c.expected, 1e-12);
+        const TraceContext context = TraceContext::forRender({.depth = c.depth});
+        expectNear(tracer.traceRay(ray, 0, context), c.expected, 1e-12);
     }
 }
 
 TEST(TraceRay, MissIsBlackAndColoursAreNotClamped) {
-    ScopedTestUI ui;
     SceneBuilder b;
     Material bright;
     bright.emissive.value = {3, 0, 0};
     b.add<Square>(translation(0, 0, -2), bright);
     RayTracer tracer;
     tracer.setScene(b.finish());
-    EXPECT_EQ(tracer.traceRay(Ray({0, 0, 0}, {0, 0, 1}, RayKind::Visibility), 0), Vec3(0, 0, 0));
-    EXPECT_EQ(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0), Vec3(3, 0, 0));
-    EXPECT_EQ(tracer.trace(0.5, 0.5), Vec3(1, 0, 0));
+    const TraceContext context = TraceContext::forRender({});
+    EXPECT_EQ(tracer.traceRay(Ray({0, 0, 0}, {0, 0, 1}, RayKind::Visibility), 0, context),
+              Vec3(0, 0, 0));
+    EXPECT_EQ(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0, context),
+              Vec3(3, 0, 0));
+    EXPECT_EQ(tracer.trace(0.5, 0.5, context), Vec3(1, 0, 0));
 }
 
 TEST(TraceRay, IndexEqualToTheOutsidePassesStraightThrough) {
-    ScopedTestUI ui;
-    ui.ui.depth = 2;
     SceneBuilder b;
     Material glass;
     glass.transmissive.value = {1, 1, 1};
@@ -71,14 +70,14 @@ TEST(TraceRay, IndexEqualToTheOutsidePassesStraightThrough) {
     RayTracer tracer;
     tracer.setScene(b.finish());
     // Entering and leaving the sphere keeps the direction, so the ray hits the tiny square.
-    expectNear(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0), Vec3(0, 0, 1));
+    expectNear(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0,
+                               probeContext({.depth = 2})),
+               Vec3(0, 0, 1));
     ASSERT_GE(tracer.getScene()->rayLog.size(), 3u);
     expectNear(tracer.getScene()->rayLog[2].first.direction, Vec3(0, 0, -1), 1e-15);
 }
 
 TEST(TraceRay, TotalInternalReflectionTracesNoRefraction) {
-    ScopedTestUI ui;
-    ui.ui.depth = 1;
     SceneBuilder b;
     Material glass;
     glass.transmissive.value = {1, 1, 1};
@@ -88,18 +87,25 @@ TEST(TraceRay, TotalInternalReflectionTracesNoRefraction) {
     tracer.setScene(b.finish());
     // From inside, leaving at a steep angle: sin > 1 / 1.5.
     const Ray ray({0, 0.9, 0}, normalize(Vec3(1, 0, 0)), RayKind::Visibility);
-    tracer.traceRay(ray, 0);
+    tracer.traceRay(ray, 0, probeContext({.depth = 1}));
+    ASSERT_FALSE(tracer.getScene()->rayLog.empty());
     for (const auto& [logged, isect] : tracer.getScene()->rayLog) {
         EXPECT_NE(logged.kind, RayKind::Refraction);
     }
 }
 
 TEST(TraceRay, TraceEmptiesTheLogBeforeEachPrimaryRay) {
-    ScopedTestUI ui;
     RayTracer tracer;
     tracer.setScene(facingMirrors());
-    tracer.trace(0.5, 0.5);
-    tracer.trace(0.5, 0.5);
+    const TraceContext probe = probeContext();
+    tracer.trace(0.5, 0.5, probe);
+    tracer.trace(0.5, 0.5, probe);
     ASSERT_EQ(tracer.getScene()->rayLog.size(), 1u);
     EXPECT_EQ(tracer.getScene()->rayLog[0].first.kind, RayKind::Visibility);
+    EXPECT_EQ(tracer.loggedRayColours().size(), 1u);
+
+    // A render's tracing records nothing, and leaves the probe's log as it was.
+    tracer.trace(0.2, 0.7, TraceContext::forRender({.depth = 3}));
+    EXPECT_EQ(tracer.getScene()->rayLog.size(), 1u);
+    EXPECT_EQ(tracer.loggedRayColours().size(), 1u);
 }

@@ -11,6 +11,7 @@
 #include "support/run_program.h"
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/render.h"
 
 namespace {
 
@@ -57,25 +58,24 @@ TEST(WorkProfile, SampledCostsSpreadToTheNearestRowsPlusAnEvenShare) {
 // Sampling runs beside the workers: it must leave the picture and the ray log as they are,
 // and give shares that grow from 0 to 1 row by row. (How long the rows take is not checked.)
 TEST(WorkProfile, SamplingARenderWritesNothing) {
-    ScopedTestUI ui;
+    TestReporter reporter;
     RayTracer tracer;
-    ui.ui.setRayTracer(&tracer);
     TempDir dir;
     ASSERT_TRUE(tracer.loadScene(
         dir.write("scene.ray",
                   "QOV-raytracer 1.1\n"
                   "point_light { position = (2, 2, 2); color = (1, 1, 1); }\n"
                   "translate(0, 0, -3, sphere { material = { diffuse = (1, 0, 0); } })\n")
-            .string()));
+            .string(),
+        reporter));
     tracer.resizeBand(300, 200, 40, 100);
     const unsigned char* pixels;
     int width, height;
     tracer.getBuffer(pixels, width, height);
     const std::vector<unsigned char> before(pixels, pixels + width * height * 3);
 
-    ui.ui.rendering = true;  // as during a render: no ray log
-    const WorkProfile profile = sampleWorkProfile(tracer, 300, 200, 40, 100);
-    ui.ui.rendering = false;
+    const WorkProfile profile = sampleWorkProfile(
+        tracer, {.settings = {}, .width = 300, .height = 200, .firstRow = 40, .rows = 100});
 
     EXPECT_EQ(std::vector<unsigned char>(pixels, pixels + width * height * 3), before);
     EXPECT_TRUE(tracer.getScene()->rayLog.empty());

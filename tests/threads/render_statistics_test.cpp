@@ -15,7 +15,6 @@
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "tracer/render_workers.h"
 
 namespace {
 
@@ -38,26 +37,17 @@ struct Counted {
 // image position (X, Y) looks at world (X - 0.5, Y - 0.5, -1).
 class CountedRender : public ::testing::Test {
 protected:
-    ScopedTestUI ui;
     SceneBuilder builder;
     RayTracer tracer;
 
-    void finish() {
-        ui.ui.rayTracer = &tracer;
-        tracer.setScene(builder.finish());
-    }
+    void finish() { tracer.setScene(builder.finish()); }
 
     Counted render(int depth, bool bsp, int threads = 1, bool antialias = false) {
-        ui.ui.depth = depth;
-        ui.ui.useBsp = bsp;
-        ui.ui.antialias = antialias;
-        ui.ui.renderWidth = W;
-        ui.ui.renderHeight = H;
         tracer.resizeBuffer(1, 1);  // a fresh corner cache for every render
-        tracer.resizeBuffer(W, H);
         RenderStatistics statistics;
-        statistics.prepare(W, H);
-        Render(ui.ui, commandLineWorker, threads, &statistics).wait();
+        RenderJob job = RenderJob::wholeImage({depth, 0, antialias, bsp}, W, H, threads);
+        job.statistics = &statistics;
+        EXPECT_EQ(renderImage(tracer, job).outcome, RenderOutcome::Finished);
 
         Counted counted{statistics.totals, statistics.pixelWork, 0};
         const unsigned char* pixels;
