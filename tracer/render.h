@@ -12,7 +12,7 @@ struct RenderStatistics;
 
 // One render as a front end asks for it, fixed when it starts.
 struct RenderJob {
-    TraceSettings settings;
+    TraceSettings settings{};
     int width = 0;  // the whole image, which aims the rays
     int height = 0;
     // The image rows rendered, bottom first: firstRow to firstRow + rows - 1 (a band), or all.
