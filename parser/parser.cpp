@@ -1,4 +1,4 @@
-// File structure, value readers, camera and lights.
+// File structure, camera and lights.
 #include "parser/parser.h"
 
 #include "parser/float_narrowing.h"
@@ -7,11 +7,7 @@
 #include "scene/scene.h"
 
 Parser::Parser(Tokenizer& t, std::string directory)
-    : tokenizer(t), baseDirectory(std::move(directory)) {}
-
-void Parser::SyntaxError(const std::string& message) {
-    throw SyntaxErrorException(message, tokenizer);
-}
+    : ValueReader(t), materials(t, warnings, std::move(directory)), geometry(t, materials) {}
 
 std::unique_ptr<Scene> Parser::ParseScene() {
     tokenizer.Consume(TokenKind::MagicWord);
@@ -26,8 +22,8 @@ std::unique_ptr<Scene> Parser::ParseScene() {
     auto material = std::make_unique<Material>();
     for (;;) {
         const TokenKind kind = tokenizer.PeekKind();
-        if (StartsTransformableElement(kind)) {
-            ParseTransformableElement(*scene, &scene->rootTransform, *material);
+        if (GeometryParser::StartsTransformableElement(kind)) {
+            geometry.ParseTransformableElement(*scene, &scene->rootTransform, *material);
             continue;
         }
         switch (kind) {
@@ -49,76 +45,13 @@ std::unique_ptr<Scene> Parser::ParseScene() {
                 ParseAmbientLight(*scene);
                 break;
             case TokenKind::Material:
-                material = ParseMaterialStatement(*scene, *material);
+                material = materials.ParseMaterialStatement(*scene, *material);
                 break;
             default:
                 SyntaxError("Expected: geometry, camera, or light information");
         }
     }
 }
-
-// ---- Value readers -------------------------------------------------------------------------
-
-double Parser::ParseScalar() { return tokenizer.ExpectScalar(); }
-
-std::string Parser::ParseIdent() { return tokenizer.Expect(TokenKind::Ident)->Ident(); }
-
-bool Parser::ParseBoolean() {
-    const TokenKind kind = tokenizer.Get()->Kind;
-    if (kind == TokenKind::True) {
-        return true;
-    }
-    if (kind == TokenKind::False) {
-        return false;
-    }
-    SyntaxError("Expected boolean");
-}
-
-Vec3 Parser::ParseVec3() {
-    tokenizer.Consume(TokenKind::LParen);
-    const auto [x, y, z] = ParseScalars<3>();
-    tokenizer.Consume(TokenKind::RParen);
-    return {x, y, z};
-}
-
-Vec4 Parser::ParseVec4() {
-    tokenizer.Consume(TokenKind::LParen);
-    const auto [x, y, z, w] = ParseScalars<4>();
-    tokenizer.Consume(TokenKind::RParen);
-    return {x, y, z, w};
-}
-
-void Parser::ParseScalarList(std::vector<double>& values) {
-    values.clear();
-    tokenizer.Consume(TokenKind::LParen);
-    if (!tokenizer.CondGet(TokenKind::RParen)) {
-        values.push_back(ParseScalar());
-        while (!tokenizer.CondGet(TokenKind::RParen)) {
-            tokenizer.Consume(TokenKind::Comma);
-            values.push_back(ParseScalar());
-        }
-    }
-}
-
-// The attribute readers take the keyword their block has already peeked.
-
-// keyword "=" value [";"]: the shared form of every attribute.
-template <class ReadValue>
-auto Parser::ParseAttribute(ReadValue readValue) {
-    tokenizer.Skip();
-    tokenizer.Consume(TokenKind::Equals);
-    auto value = (this->*readValue)();
-    tokenizer.CondGet(TokenKind::Semicolon);
-    return value;
-}
-
-double Parser::ParseScalarAttribute() { return ParseAttribute(&Parser::ParseScalar); }
-bool Parser::ParseBooleanAttribute() { return ParseAttribute(&Parser::ParseBoolean); }
-Vec3 Parser::ParseVec3Attribute() { return ParseAttribute(&Parser::ParseVec3); }
-Vec4 Parser::ParseVec4Attribute() { return ParseAttribute(&Parser::ParseVec4); }
-std::string Parser::ParseNameAttribute() { return ParseAttribute(&Parser::ParseIdent); }
-
-// ---- Camera and lights ---------------------------------------------------------------------
 
 void Parser::ParseCamera(Scene& scene) {
     Camera& camera = scene.camera;

@@ -25,7 +25,7 @@ public:
     };
 
     // The kept answer for the object, or null.
-    const Entry* find(const SceneObject* object) const {
+    const Entry* answerFor(const SceneObject* object) const {
         const int slot = slotOf(object);
         return keys[slot] == object ? &entries[slot] : nullptr;
     }
@@ -110,7 +110,7 @@ private:
         if (counts) {
             ++counts->objectTests;
         }
-        if (const TestedObjects::Entry* kept = tested.find(&object)) {
+        if (const TestedObjects::Entry* kept = tested.answerFor(&object)) {
             if (!kept->hit) {
                 return false;
             }

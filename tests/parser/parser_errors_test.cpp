@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "parse_helpers.h"
+#include "parser/trimesh_parser.h"
 
 namespace {
 

@@ -1,10 +1,15 @@
-// Material statements, bodies, channels and named materials.
+#include "parser/material_parser.h"
+
 #include <filesystem>
 
-#include "parser/parser.h"
 #include "scene/scene.h"
 
-std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Material& base) {
+MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningList,
+                               std::string directory)
+    : ValueReader(t), warnings(warningList), baseDirectory(std::move(directory)) {}
+
+std::unique_ptr<Material> MaterialParser::ParseMaterialStatement(Scene& scene,
+                                                                 const Material& base) {
     tokenizer.Consume(TokenKind::Material);
     tokenizer.Consume(TokenKind::Equals);
     std::unique_ptr<Material> material = ParseMaterialBody(scene, base);
@@ -12,7 +17,7 @@ std::unique_ptr<Material> Parser::ParseMaterialStatement(Scene& scene, const Mat
     return material;
 }
 
-std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material& base) {
+std::unique_ptr<Material> MaterialParser::ParseMaterialBody(Scene& scene, const Material& base) {
     // A name refers to the stored material; an unknown name is defined there and then as the
     // default material. That is most often a misspelt name, so it is worth a warning; as the
     // name is then defined, the warning comes once per name.
@@ -87,7 +92,7 @@ std::unique_ptr<Material> Parser::ParseMaterialBody(Scene& scene, const Material
 }
 
 // Colour channels take a texture map file name relative to the scene's directory.
-MaterialValue Parser::ParseColorChannel(Scene& scene) {
+MaterialValue MaterialParser::ParseColorChannel(Scene& scene) {
     tokenizer.Skip();
     tokenizer.Consume(TokenKind::Equals);
     if (tokenizer.CondGet(TokenKind::Map)) {
@@ -107,7 +112,7 @@ MaterialValue Parser::ParseColorChannel(Scene& scene) {
 // there is looked for beside the scene file, as colour maps are, so that a scene also loads
 // from another working folder. When neither exists the name as written is kept, and the load
 // fails naming it.
-std::string Parser::ScalarMapPath(const std::string& fileName) const {
+std::string MaterialParser::ScalarMapPath(const std::string& fileName) const {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fileName.empty() || baseDirectory.empty() || fs::path(fileName).is_absolute() ||
@@ -120,7 +125,7 @@ std::string Parser::ScalarMapPath(const std::string& fileName) const {
 
 // Scalar channels hold one number as (s, s, s); a texture map file name is used as
 // ScalarMapPath finds it.
-MaterialValue Parser::ParseScalarChannel(Scene& scene) {
+MaterialValue MaterialParser::ParseScalarChannel(Scene& scene) {
     tokenizer.Skip();
     tokenizer.Consume(TokenKind::Equals);
     if (tokenizer.CondGet(TokenKind::Map)) {

@@ -1,4 +1,5 @@
-// Groups, transform forms and primitives.
+#include "parser/geometry_parser.h"
+
 #include "geometry/box.h"
 #include "geometry/cone.h"
 #include "geometry/cylinder.h"
@@ -6,7 +7,7 @@
 #include "geometry/square.h"
 #include "math/matrix.h"
 #include "parser/float_narrowing.h"
-#include "parser/parser.h"
+#include "parser/parser_exceptions.h"
 #include "scene/scene.h"
 
 namespace {
@@ -15,9 +16,10 @@ namespace {
 class NestingGuard {
 public:
     NestingGuard(int& depth, Tokenizer& tokenizer) : depth(depth) {
-        if (depth >= Parser::MaxNestingDepth) {
+        if (depth >= GeometryParser::MaxNestingDepth) {
             throw SyntaxErrorException("Scene nested too deeply (more than " +
-                                           std::to_string(Parser::MaxNestingDepth) + " levels)",
+                                           std::to_string(GeometryParser::MaxNestingDepth) +
+                                           " levels)",
                                        tokenizer);
         }
         ++depth;
@@ -39,7 +41,10 @@ void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transfor
 
 }  // namespace
 
-bool Parser::StartsTransformableElement(TokenKind kind) {
+GeometryParser::GeometryParser(Tokenizer& t, MaterialParser& materialParser)
+    : ValueReader(t), materials(materialParser), meshes(t, materialParser) {}
+
+bool GeometryParser::StartsTransformableElement(TokenKind kind) {
     switch (kind) {
         case TokenKind::LBrace:
         case TokenKind::Sphere:
@@ -58,8 +63,8 @@ bool Parser::StartsTransformableElement(TokenKind kind) {
     }
 }
 
-void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
-                                       const Material& material) {
+void GeometryParser::ParseTransformableElement(Scene& scene, Transform* transform,
+                                               const Material& material) {
     // Every level of groups and transform forms passes through here.
     NestingGuard guard(nestingDepth, tokenizer);
     const TokenKind kind = tokenizer.PeekKind();
@@ -72,7 +77,7 @@ void Parser::ParseTransformableElement(Scene& scene, Transform* transform,
     }
 }
 
-void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseGroup(Scene& scene, Transform* transform, const Material& material) {
     tokenizer.Consume(TokenKind::LBrace);
     // A material statement applies to the group's later elements and always builds on the
     // inherited material; it ends with the group.
@@ -85,7 +90,7 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
         }
         switch (kind) {
             case TokenKind::Material:
-                own = ParseMaterialStatement(scene, material);
+                own = materials.ParseMaterialStatement(scene, material);
                 break;
             case TokenKind::RBrace:
                 tokenizer.Skip();
@@ -96,7 +101,7 @@ void Parser::ParseGroup(Scene& scene, Transform* transform, const Material& mate
     }
 }
 
-void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseGeometry(Scene& scene, Transform* transform, const Material& material) {
     // The transform forms only read their numbers and open the child node here, so that the
     // recursion into the wrapped element carries as little stack as possible per level.
     Transform* child = nullptr;
@@ -111,7 +116,7 @@ void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& m
             ParseCone(scene, transform, material);
             return;
         case TokenKind::Trimesh:
-            ParseTrimesh(scene, transform, material);
+            meshes.ParseTrimesh(scene, transform, material);
             return;
         case TokenKind::Translate:
             child = ParseTranslate(*transform);
@@ -136,7 +141,7 @@ void Parser::ParseGeometry(Scene& scene, Transform* transform, const Material& m
 
 // ---- Transform forms: the keyword, "(" and the numbers, each followed by "," -----------------
 
-Transform* Parser::ParseTranslate(Transform& parent) {
+Transform* GeometryParser::ParseTranslate(Transform& parent) {
     tokenizer.Consume(TokenKind::Translate);
     tokenizer.Consume(TokenKind::LParen);
     const auto [x, y, z] = ParseScalars<3>();
@@ -144,7 +149,7 @@ Transform* Parser::ParseTranslate(Transform& parent) {
     return parent.createChild(translation(x, y, z));
 }
 
-Transform* Parser::ParseRotate(Transform& parent) {
+Transform* GeometryParser::ParseRotate(Transform& parent) {
     tokenizer.Consume(TokenKind::Rotate);
     tokenizer.Consume(TokenKind::LParen);
     const auto [x, y, z, angle] = ParseScalars<4>();  // the axis, then radians
@@ -153,7 +158,7 @@ Transform* Parser::ParseRotate(Transform& parent) {
         rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z)));
 }
 
-Transform* Parser::ParseScale(Transform& parent) {
+Transform* GeometryParser::ParseScale(Transform& parent) {
     tokenizer.Consume(TokenKind::Scale);
     tokenizer.Consume(TokenKind::LParen);
     const double sx = ParseScalar();
@@ -167,7 +172,7 @@ Transform* Parser::ParseScale(Transform& parent) {
     return parent.createChild(scaling(sx, syz[0], syz[1]));
 }
 
-Transform* Parser::ParseTransform(Transform& parent) {
+Transform* GeometryParser::ParseTransform(Transform& parent) {
     tokenizer.Consume(TokenKind::Transform);
     tokenizer.Consume(TokenKind::LParen);
     Vec4 rows[4];
@@ -181,7 +186,7 @@ Transform* Parser::ParseTransform(Transform& parent) {
 // ---- Primitives ----------------------------------------------------------------------------
 
 // Sphere, box, square and cylinder blocks: only material and name attributes.
-void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform, const Material& material) {
     const TokenKind kind = tokenizer.Get()->Kind;
     tokenizer.Consume(TokenKind::LBrace);
     std::unique_ptr<Material> own;
@@ -193,7 +198,7 @@ void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& 
             case TokenKind::Material:
                 // A second material attribute replaces the first, again built on the
                 // inherited material.
-                own = ParseMaterialStatement(scene, material);
+                own = materials.ParseMaterialStatement(scene, material);
                 break;
             case TokenKind::Name:
                 ParseNameAttribute();  // read and discarded
@@ -225,7 +230,7 @@ void Parser::ParsePrimitive(Scene& scene, Transform* transform, const Material& 
     addObject(scene, std::move(object), transform);
 }
 
-void Parser::ParseCone(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseCone(Scene& scene, Transform* transform, const Material& material) {
     tokenizer.Consume(TokenKind::Cone);
     tokenizer.Consume(TokenKind::LBrace);
     double height = 1.0, bottomRadius = 1.0, topRadius = 0.0;
@@ -246,7 +251,7 @@ void Parser::ParseCone(Scene& scene, Transform* transform, const Material& mater
                 capped = ParseBooleanAttribute();
                 break;
             case TokenKind::Material:
-                own = ParseMaterialStatement(scene, material);
+                own = materials.ParseMaterialStatement(scene, material);
                 break;
             case TokenKind::Name:
                 ParseNameAttribute();

@@ -1,11 +1,12 @@
-// Triangle meshes.
+#include "parser/trimesh_parser.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstdint>
 
 #include "geometry/trimesh.h"
-#include "parser/parser.h"
+#include "parser/parser_exceptions.h"
 #include "scene/scene.h"
 
 std::optional<int> FaceIndex(double value) {
@@ -15,7 +16,10 @@ std::optional<int> FaceIndex(double value) {
     return static_cast<int>(value);
 }
 
-void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& material) {
+TrimeshParser::TrimeshParser(Tokenizer& t, MaterialParser& materialParser)
+    : ValueReader(t), materials(materialParser) {}
+
+void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform, const Material& material) {
     auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(material), transform);
     tokenizer.Consume(TokenKind::Trimesh);
     tokenizer.Consume(TokenKind::LBrace);
@@ -62,8 +66,9 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
                 break;
             case TokenKind::Materials:
                 // Per-vertex materials build on the mesh material current at this point.
-                parseList(
-                    [&] { mesh->addMaterial(ParseMaterialBody(scene, *mesh->getMaterial())); });
+                parseList([&] {
+                    mesh->addMaterial(materials.ParseMaterialBody(scene, *mesh->getMaterial()));
+                });
                 break;
             case TokenKind::Faces:
                 parseList([&] { ParseFace(faces); });
@@ -74,7 +79,7 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
                 generateNormals = true;
                 break;
             case TokenKind::Material:
-                mesh->setMaterial(ParseMaterialStatement(scene, material));
+                mesh->setMaterial(materials.ParseMaterialStatement(scene, material));
                 break;
             case TokenKind::Name:
                 ParseNameAttribute();
@@ -111,7 +116,7 @@ void Parser::ParseTrimesh(Scene& scene, Transform* transform, const Material& ma
 }
 
 // One polygon of the faces list, split into a fan of triangles around its first vertex.
-void Parser::ParseFace(PendingFaces& faces) {
+void TrimeshParser::ParseFace(PendingFaces& faces) {
     std::vector<double>& indices = faceIndices;
     ParseScalarList(indices);
     if (indices.size() < 3) {
@@ -122,7 +127,7 @@ void Parser::ParseFace(PendingFaces& faces) {
     }
 }
 
-void Parser::PendingFaces::add(double i0, double i1, double i2) {
+void TrimeshParser::PendingFaces::add(double i0, double i1, double i2) {
     const double values[3] = {i0, i1, i2};
     Triangle triangle;
     bool exact = true;
@@ -139,7 +144,7 @@ void Parser::PendingFaces::add(double i0, double i1, double i2) {
     triangles.push_back(triangle);
 }
 
-std::array<double, 3> Parser::PendingFaces::numbersOf(std::size_t triangle) const {
+std::array<double, 3> TrimeshParser::PendingFaces::numbersOf(std::size_t triangle) const {
     const auto found =
         std::lower_bound(written.begin(), written.end(), triangle,
                          [](const Written& w, std::size_t index) { return w.triangle < index; });

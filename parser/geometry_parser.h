@@ -1,0 +1,42 @@
+#pragma once
+
+#include "parser/material_parser.h"
+#include "parser/trimesh_parser.h"
+#include "parser/value_reader.h"
+
+class Material;
+class Scene;
+class Transform;
+
+// Groups, transform forms and geometry blocks: the objects hang from a transform node and
+// inherit a material.
+class GeometryParser : protected ValueReader {
+public:
+    // Groups and transforms nested deeper than this are refused, so that no input can
+    // overflow the stack of the loading thread. One level takes under 1 KB of stack even at
+    // -O0 with sanitizers, so the limit needs about 1 MB at most.
+    static constexpr int MaxNestingDepth = 1000;
+
+    GeometryParser(Tokenizer& tokenizer, MaterialParser& materials);
+
+    // "{" or a keyword that starts a geometry block or a transform form.
+    static bool StartsTransformableElement(TokenKind kind);
+
+    // A group, a transform form or a geometry block, with everything nested in it.
+    void ParseTransformableElement(Scene& scene, Transform* transform, const Material& material);
+
+private:
+    void ParseGroup(Scene& scene, Transform* transform, const Material& material);
+    void ParseGeometry(Scene& scene, Transform* transform, const Material& material);
+    // Transform forms up to their element: read the numbers, return the new child node.
+    Transform* ParseTranslate(Transform& parent);
+    Transform* ParseRotate(Transform& parent);
+    Transform* ParseScale(Transform& parent);
+    Transform* ParseTransform(Transform& parent);
+    void ParsePrimitive(Scene& scene, Transform* transform, const Material& material);
+    void ParseCone(Scene& scene, Transform* transform, const Material& material);
+
+    MaterialParser& materials;
+    TrimeshParser meshes;
+    int nestingDepth = 0;  // transformable elements currently open
+};
