@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "scene/scene.h"
 #include "tracer/reporter.h"
+#include "world/scene.h"
 
 // Scenes generated deterministically in code for the benchmarks. Each comes back filled but
 // not initialized, so that callers can time initialize (the BSP build) on its own.

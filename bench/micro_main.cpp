@@ -9,14 +9,14 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_scenes.h"
+#include "bench/packet_walk.h"
 #include "geometry/box.h"
 #include "geometry/cone.h"
 #include "geometry/cylinder.h"
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "scene/packet_walk.h"
-#include "scene/scene.h"
+#include "world/scene.h"
 
 namespace {
 

@@ -40,8 +40,8 @@
 #include "bench/scene_files.h"
 #include "geometry/trimesh.h"
 #include "image/image_io.h"
-#include "scene/scene.h"
 #include "tracer/ray_tracer.h"
+#include "world/scene.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "scene/light.h"
 #include "scene/transform.h"
+#include "world/light.h"
 
 namespace {
 

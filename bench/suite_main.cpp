@@ -26,10 +26,10 @@
 #include "image/image_io.h"
 #include "parser/parser.h"
 #include "parser/tokenizer.h"
-#include "scene/scene.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
+#include "world/scene.h"
 
 namespace {
 

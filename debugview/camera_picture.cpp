@@ -6,8 +6,8 @@
 #include <GL/glu.h>
 
 #include "debugview/view_settings.h"
-#include "scene/scene.h"
 #include "tracer/ray_tracer.h"
+#include "world/scene.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "debugview/ray_drawing.h"
 #include "debugview/scene_drawing.h"
 #include "debugview/view_settings.h"
-#include "scene/scene.h"
 #include "tracer/ray_tracer.h"
+#include "world/scene.h"
 
 Mat4 alignmentMatrix(const Camera& camera) {
     const Vec3 backward = cross(camera.u, camera.v);

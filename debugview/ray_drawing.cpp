@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "debugview/view_settings.h"
-#include "scene/scene.h"
+#include "world/scene.h"
 
 namespace {
 

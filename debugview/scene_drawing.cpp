@@ -4,8 +4,8 @@
 
 #include "debugview/gl_painter.h"
 #include "debugview/view_settings.h"
-#include "scene/scene.h"
 #include "scene/transform.h"
+#include "world/scene.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "scene/scene.h"
+#include "world/scene.h"
 
 Trimesh::Trimesh(Scene* s, std::unique_ptr<Material> m, const Transform* t)
     : MaterialSceneObject(s, std::move(m)) {

@@ -8,7 +8,7 @@
 #include "math/matrix.h"
 #include "parser/float_narrowing.h"
 #include "parser/parser_exceptions.h"
-#include "scene/scene.h"
+#include "world/scene.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "scene/scene.h"
+#include "world/scene.h"
 
 MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningList,
                                std::string directory)

@@ -7,7 +7,7 @@
 
 #include "geometry/trimesh.h"
 #include "parser/parser_exceptions.h"
-#include "scene/scene.h"
+#include "world/scene.h"
 
 std::optional<int> FaceIndex(double value) {
     if (!(value > -2147483649.0 && value < 2147483648.0)) {

@@ -7,15 +7,15 @@
 #include <new>
 #include <sstream>
 
-#include "scene/scene.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
 #include "tracer/render_statistics.h"
-#include "tracer/scene_reading.h"
+#include "tracer/scene_from_text.h"
 #include "tracer/statistics_report.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -142,8 +142,8 @@ int ScriptScene::imageHeight(const RenderRequest& request) const {
 std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
-    RenderJob job = RenderJob::wholeImage(settingsOf(request), request.width, height,
-                                          request.threads);
+    RenderJob job =
+        RenderJob::wholeImage(settingsOf(request), request.width, height, request.threads);
     if (request.rows) {
         // Buffer rows count from the bottom.
         const auto [first, last] = *request.rows;

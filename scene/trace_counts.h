@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "math/ray.h"
-#include "scene/bsp_tree.h"
+#include "scene/walk_counts.h"
 
 // What tracing did, counted exactly: the rays by kind (each a nearest-hit query), the hits,
 // the tree's work and the object tests, and the antialiasing subdivisions.

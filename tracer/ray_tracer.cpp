@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "scene/scene.h"
+#include "world/scene.h"
 
 RayTracer::RayTracer() = default;
 RayTracer::RayTracer(Scene& borrowed) : scene(&borrowed) {}

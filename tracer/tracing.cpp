@@ -3,9 +3,9 @@
 
 #include "math/ray.h"
 #include "scene/intersection.h"
-#include "scene/scene.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -84,16 +84,15 @@ Vec3 RayTracer::followRay(const Ray& ray, int depth, const Vec3& weight,
         const Vec3 kr = m.reflective.evaluate(isect);
         const Vec3 reflectedWeight = prod(weight, kr);
         if (dot(kr, kr) > 0 && !belowCutoff(reflectedWeight, cutoff)) {
-            reflected =
-                prod(kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1, reflectedWeight, context));
+            reflected = prod(
+                kr, traceRay(Ray(P, R, RayKind::Reflection), depth + 1, reflectedWeight, context));
         }
         const Vec3 kt = m.transmissive.evaluate(isect);
         const Vec3 refractedWeight = prod(weight, kt);
-        if (dot(kt, kt) > 0 && !totalInternalReflection &&
-            !belowCutoff(refractedWeight, cutoff)) {
+        if (dot(kt, kt) > 0 && !totalInternalReflection && !belowCutoff(refractedWeight, cutoff)) {
             const Vec3 T = normalize(N * (eta * cosI - std::sqrt(k)) + d * eta);
-            refracted =
-                prod(kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1, refractedWeight, context));
+            refracted = prod(
+                kt, traceRay(Ray(P, T, RayKind::Refraction), depth + 1, refractedWeight, context));
         }
     }
     return local + reflected + refracted;

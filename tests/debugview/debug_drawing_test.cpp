@@ -7,8 +7,8 @@
 #include "debugview/debug_frame.h"
 #include "debugview/light_drawing.h"
 #include "debugview/view_settings.h"
-#include "scene/scene.h"
 #include "tests/support/test_support.h"
+#include "world/scene.h"
 
 namespace {
 

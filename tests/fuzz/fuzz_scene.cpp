@@ -6,10 +6,10 @@
 #include "parser/parser.h"
 #include "parser/parser_exceptions.h"
 #include "parser/tokenizer.h"
-#include "scene/scene.h"
 #include "scene/texture_map.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_context.h"
+#include "world/scene.h"
 
 bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
     static RayTracer tracer;

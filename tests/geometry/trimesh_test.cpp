@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
-#include "scene/scene.h"
 #include "scene/texture_map.h"
 #include "scene/transform.h"
 #include "support/test_support.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -412,8 +412,8 @@ TEST(Trimesh, FacesMustFollowOneAnotherInTheScene) {
     Scene scene;
     Trimesh& mesh = addMesh(scene, {unitTriangle.begin(), unitTriangle.end()});
     ASSERT_TRUE(mesh.addFace(0, 1, 2));
-    scene.add(std::make_unique<Trimesh>(&scene, std::make_unique<Material>(),
-                                        &scene.rootTransform));
+    scene.add(
+        std::make_unique<Trimesh>(&scene, std::make_unique<Material>(), &scene.rootTransform));
     EXPECT_THROW(mesh.addFace(0, 2, 1), std::logic_error);
     EXPECT_EQ(mesh.faces().size(), 1u);
     EXPECT_EQ(scene.objects.size(), 3u);

@@ -19,11 +19,11 @@
 #include <gtest/gtest.h>
 
 #include "debugview/debugging_window.h"
-#include "scene/scene.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
-#include "ui/graphical_ui.h"
-#include "ui/trace_gl_window.h"
+#include "window/graphical_ui.h"
+#include "window/trace_gl_window.h"
+#include "world/scene.h"
 
 namespace {
 

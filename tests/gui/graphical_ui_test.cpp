@@ -1,7 +1,7 @@
 // The windowed front end in real windows: every test builds the front end, shows its windows
 // on the X server of DISPLAY (run_with_xvfb.sh starts a private one) and drives the real
 // callbacks, the X server (screenshots, clicks through xdotool) and the batch renderer.
-#include "ui/graphical_ui.h"
+#include "window/graphical_ui.h"
 
 #include <algorithm>
 #include <chrono>
@@ -28,14 +28,14 @@
 #include <gtest/gtest.h>
 
 #include "debugview/debugging_window.h"
-#include "scene/scene.h"
 #include "support/output_targets.h"
 #include "support/run_program.h"
 #include "tests/gui/window_test_support.h"
 #include "tracer/ray_tracer.h"
-#include "ui/image_notes.h"
-#include "ui/trace_gl_window.h"
-#include "ui/warning_window.h"
+#include "window/image_notes.h"
+#include "window/trace_gl_window.h"
+#include "window/warning_window.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -1076,7 +1076,8 @@ gone() { [ -z "$(find)" ] && sleep 0.1 && [ -z "$(find)" ]; }
 id=
 for i in $(seq 300); do id=$(find); [ -n "$id" ] && break; sleep 0.1; done
 [ -n "$id" ] || exit 0
-xdotool mousemove --window "$id" 300 300 )sh" + actions + R"sh(
+xdotool mousemove --window "$id" 300 300 )sh" +
+                         actions + R"sh(
 xdotool key Return
 for i in $(seq 50); do gone && exit 0; sleep 0.2; done
 for i in $(seq 10); do gone && exit 0; xdotool key Escape; sleep 0.2; done

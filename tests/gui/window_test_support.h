@@ -10,7 +10,7 @@
 
 #include "image/image_io.h"
 #include "tracer/ray_tracer.h"
-#include "ui/graphical_ui.h"
+#include "window/graphical_ui.h"
 
 class Fl_Window;
 struct _XDisplay;  // Xlib's Display, without pulling Xlib's macros into every test

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "parser/parser.h"
-#include "scene/scene.h"
 #include "scene/scene_object.h"
 #include "scene/texture_map.h"
+#include "world/scene.h"
 
 // Parses a whole scene text; exceptions pass through.
 inline std::unique_ptr<Scene> parseText(const std::string& text,

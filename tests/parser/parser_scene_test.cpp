@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "parse_helpers.h"
-#include "scene/light.h"
 #include "support/test_support.h"
+#include "world/light.h"
 
 namespace {
 

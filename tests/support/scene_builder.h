@@ -4,7 +4,7 @@
 
 #include "math/matrix.h"
 #include "scene/material.h"
-#include "scene/scene.h"
+#include "world/scene.h"
 
 // Builds small scenes in code: places objects like the parser does (transform, bounds, add).
 class SceneBuilder {

@@ -10,11 +10,11 @@
 
 #include "geometry/sphere.h"
 #include "geometry/square.h"
-#include "scene/light.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
+#include "world/light.h"
 
 namespace {
 
@@ -130,9 +130,9 @@ TEST_F(CountedRender, TheTreeChangesOnlyTheWork) {
     mirror.reflective.value = {0.5, 0.5, 0.5};
     mirror.diffuse.value = {0.5, 0.2, 0.2};
     for (int k = 0; k < 7; ++k) {
-        builder.add<Sphere>(translation(-1.5 + 0.5 * k, 0.3 * (k % 3) - 0.3, -3 - 0.4 * k) *
-                                scaling(0.3, 0.3, 0.3),
-                            mirror);
+        builder.add<Sphere>(
+            translation(-1.5 + 0.5 * k, 0.3 * (k % 3) - 0.3, -3 - 0.4 * k) * scaling(0.3, 0.3, 0.3),
+            mirror);
     }
     builder.addLight<PointLight>(Vec3(1, 1, 1), Vec3(0, 2, 0), 1.0f, 0.0f, 0.0f);
     finish();

@@ -10,11 +10,11 @@
 
 #include "geometry/sphere.h"
 #include "geometry/square.h"
-#include "scene/light.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
+#include "world/light.h"
 
 namespace {
 

@@ -1,0 +1,55 @@
+#include "tracer/scene_from_text.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "parser/parser.h"
+#include "parser/parser_exceptions.h"
+#include "parser/source_echo.h"
+#include "parser/tokenizer.h"
+#include "scene/texture_map.h"
+#include "world/scene.h"
+
+SceneReading readScene(std::istream& text, const std::string& folder) {
+    Tokenizer tokenizer(text, false);
+    Parser parser(tokenizer, folder);
+    SceneReading reading;
+    try {
+        reading.scene = parser.ParseScene();
+    } catch (const SyntaxErrorException& e) {
+        reading.error = e.FormattedText;
+        reading.errorLine = e.Line;
+        reading.errorColumn = e.Column;
+    } catch (const ParserException& e) {
+        reading.error = "Parser: fatal exception " + e.Message;
+    } catch (const TextureMapException& e) {
+        reading.error = "Texture mapping exception: " + e.message();
+    }
+    // Names from the file (materials, texture files) may hold any byte; what the user sees is
+    // printable text, and valid UTF-8 for the front ends that need it.
+    reading.error = printableText(reading.error);
+    for (const std::string& warning : parser.Warnings()) {
+        reading.warnings.push_back(printableText(warning));
+    }
+    if (reading.scene) {
+        reading.scene->initialize();
+    }
+    return reading;
+}
+
+std::string sceneFolderOf(const std::string& path) {
+    const size_t separator = path.find_last_of("/\\");
+    return separator == std::string::npos ? "." : path.substr(0, separator);
+}
+
+bool openSceneFile(const std::string& path, std::ifstream& file) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(path, error)) {
+        file.open(path);
+    }
+    return file.is_open();
+}
+
+std::string unreadableSceneMessage(const std::string& path) {
+    return "Error: couldn't read scene file " + printableText(path);
+}
