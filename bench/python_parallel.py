@@ -1,7 +1,7 @@
 """Two Python threads rendering two scenes at once, one worker each, against the same two
 renders one after the other: medians of 5 rounds, and whether the pictures are the same.
 
-    PYTHONPATH=build/python python3 bench/python_parallel.py [--rounds N] [--width W]
+    PYTHONPATH=build/python /usr/bin/python3 bench/python_parallel.py [--rounds N] [--width W]
 """
 import argparse
 import pathlib
@@ -19,11 +19,11 @@ SCENES = pathlib.Path(__file__).resolve().parents[1] / "scenes"
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--rounds", type=int, default=5)
-    parser.add_argument("--width", type=int, default=320)
+    parser.add_argument("--width", type=int, default=480)
     args = parser.parse_args()
     jobs = [
         (rayscene.load(SCENES / "glass_and_mirrors.ray"), {"depth": 5, "antialias": True}),
-        (rayscene.load(SCENES / "showcase.ray"), {"depth": 5, "antialias": True}),
+        (rayscene.load(SCENES / "meshes.ray"), {"depth": 5, "antialias": True}),
     ]
     for _, options in jobs:
         options.update(width=args.width, threads=1)

@@ -1,23 +1,5 @@
 #include "scene/material.h"
 
-#include <cmath>
-
-#include "math/ray.h"
-#include "scene/intersection.h"
-#include "scene/texture_map.h"
-
-Vec3 MaterialValue::evaluate(const Intersection& isect) const {
-    if (map) {
-        return map->sample(isect.u, isect.v);
-    }
-    return value;
-}
-
-double MaterialValue::intensity(const Intersection& isect) const {
-    const Vec3 c = evaluate(isect);
-    return 0.299 * c.x + 0.587 * c.y + 0.114 * c.z;
-}
-
 Material& Material::operator+=(const Material& other) {
     emissive.value += other.emissive.value;
     ambient.value += other.ambient.value;
@@ -41,9 +23,4 @@ Material operator*(double s, const Material& m) {
     result.shininess.value = s * m.shininess.value;
     result.index.value = s * m.index.value;
     return result;
-}
-
-double Material::specularExponent(const Intersection& isect) const {
-    const double exponent = shininess.intensity(isect);
-    return shininess.map ? exponent * 128.0 : exponent;
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "math/vec3.h"
+#include "scene/intersection.h"
 #include "scene/query_context.h"
+#include "scene/texture_map.h"
 
-class Intersection;
 struct Ray;
 class Scene;
-class TextureMap;
 
 // One material channel: a constant colour, or an image that replaces it when present.
 // Scalar channels hold their number s as (s, s, s).
@@ -18,10 +18,16 @@ struct MaterialValue {
     explicit MaterialValue(const Vec3& v) : value(v) {}
     MaterialValue(const Vec3& v, const TextureMap* m) : value(v), map(m) {}
 
-    // The map's sample at the hit's (u, v) when a map is present, else the constant.
-    Vec3 evaluate(const Intersection& isect) const;
+    // The map's sample at the hit's (u, v) when a map is present, else the constant. Inline
+    // (as intensity) because shading asks for it several times a light.
+    Vec3 evaluate(const Intersection& isect) const {
+        return map ? map->sample(isect.u, isect.v) : value;
+    }
     // Luminance of evaluate(): 0.299 r + 0.587 g + 0.114 b; a scalar channel yields s.
-    double intensity(const Intersection& isect) const;
+    double intensity(const Intersection& isect) const {
+        const Vec3 c = evaluate(isect);
+        return 0.299 * c.x + 0.587 * c.y + 0.114 * c.z;
+    }
 };
 
 // How a surface responds to light. Copies share texture maps; a Material owns nothing.
@@ -44,7 +50,10 @@ public:
                        const QueryContext& context) const;
 
     // shininess's intensity, times 128 when it comes from an image (which spans 0 to 128).
-    double specularExponent(const Intersection& isect) const;
+    double specularExponent(const Intersection& isect) const {
+        const double exponent = shininess.intensity(isect);
+        return shininess.map ? exponent * 128.0 : exponent;
+    }
 
     // Channel-wise scaling and accumulation of the constants (maps untouched); used to blend
     // per-vertex mesh materials.
