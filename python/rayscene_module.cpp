@@ -24,7 +24,9 @@ namespace py = pybind11;
 namespace {
 
 // The thread count of a render that names none: one per core.
-int defaultThreadCount() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+int defaultThreadCount() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 const char* kindName(RayKind kind) {
     switch (kind) {

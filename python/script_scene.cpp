@@ -68,8 +68,7 @@ RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) 
 ScriptScene::ScriptScene(std::unique_ptr<Scene> loaded, std::vector<std::string> warnings)
     : scene(std::move(loaded)), loadWarnings(std::move(warnings)) {}
 
-// The tracers go before the scene they borrow.
-ScriptScene::~ScriptScene() { latest.reset(); }
+ScriptScene::~ScriptScene() = default;
 
 std::unique_ptr<ScriptScene> ScriptScene::load(const std::string& path) {
     std::ifstream file;

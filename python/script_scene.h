@@ -120,6 +120,7 @@ private:
     std::unique_ptr<Scene> scene;
     std::vector<std::string> loadWarnings;
     std::mutex latestGuard;  // guards `latest`
-    // The tracer of the latest render or probe: the probe reuses its buffer and corners.
+    // The tracer of the latest render or probe: the probe reuses its buffer and corners. After
+    // `scene`, so that it goes first: it borrows the scene.
     std::unique_ptr<RayTracer> latest;
 };

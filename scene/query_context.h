@@ -15,8 +15,8 @@ protected:
 // than read from anything shared, so that renders of different scenes, or of one scene with
 // different settings, can run at once.
 struct QueryContext {
-    bool useBsp = true;         // through the BSP tree, or the list of objects
-    bool recordRays = false;    // append every query to the scene's rayLog (the probe)
+    bool useBsp = true;                 // through the BSP tree, or the list of objects
+    bool recordRays = false;            // append every query to the scene's rayLog (the probe)
     TraceCounts* counts = nullptr;      // where the queries' work is added; null counts nothing
     ProbeSink* probeTracing = nullptr;  // set while the probe retraces a pixel: shading writes
                                         // its diagnostic line there

@@ -26,8 +26,7 @@ struct RenderJob {
     std::atomic<bool>* imageStale = nullptr;
 
     // The whole width x height image.
-    static RenderJob wholeImage(const TraceSettings& settings, int width, int height,
-                                int threads) {
+    static RenderJob wholeImage(const TraceSettings& settings, int width, int height, int threads) {
         return {settings, width, height, 0, height, threads};
     }
 };

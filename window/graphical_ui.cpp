@@ -430,7 +430,6 @@ void GraphicalUI::render() {
         if (stopRequested) {
             return false;
         }
-        renderDone = false;
         rendering = true;
         return true;
     };
@@ -450,7 +449,6 @@ void GraphicalUI::render() {
     activeRender = nullptr;
     nextRow = result.cursorRow;
     rendering = false;
-    renderDone = true;
     stopRequested = false;
     if (result.outcome == RenderOutcome::OutOfMemory) {
         alert(notEnoughMemoryMessage(width, height));
@@ -472,7 +470,7 @@ void GraphicalUI::refreshWhileRendering() {
 
 void GraphicalUI::stopAndWait() {
     stopRequested = true;
-    if (renderDone || !activeRender) {
+    if (!rendering || !activeRender) {
         return;
     }
     activeRender->requestStop();

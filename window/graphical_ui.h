@@ -61,7 +61,7 @@ public:
     // it cancels that render before any worker starts.
     void stopAndWait();
 
-    bool isRendering() const { return !renderDone; }
+    bool isRendering() const { return rendering; }
 
     // Set by Stop (and by what must stop a render) to stop the running render, or to cancel
     // one whose set-up is handling events.
@@ -132,7 +132,6 @@ private:
     std::string loadedScene;            // the file of the scene the tracer holds; empty without one
     std::string loadingPath;            // the scene file being loaded; empty outside loads
     bool watchBusy = false;             // a watch tick is on the stack (alerts run nested loops)
-    bool renderDone = true;             // no render loop is running
     bool renderBusy = false;            // render() is on the stack (set-up included)
     RenderStatistics renderStatistics;  // of the last render, for its cost map
     Render* activeRender = nullptr;     // the running render's workers, for stopAndWait

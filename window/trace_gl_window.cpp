@@ -1,6 +1,5 @@
 #include "window/trace_gl_window.h"
 
-#include <cstdio>
 #include <iostream>
 #include <optional>
 
@@ -14,21 +13,10 @@
 #include "tracer/cost_map.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
-#include "tracer/reporter.h"
 #include "tracer/statistics_report.h"
 #include "window/image_notes.h"
 #include "window/probe_position.h"
 #include "window/window_titles.h"
-
-namespace {
-
-// The probe's lines on standard output, for a window without a front end.
-class PrintedProbeLines final : public ProbeSink {
-public:
-    void probeLine(const char* text) override { std::puts(text); }
-};
-
-}  // namespace
 
 TraceGLWindow::TraceGLWindow(int x, int y, int width, int height, const char* title)
     : Fl_Gl_Window(x, y, width, height, title), windowWidth(width), windowHeight(height) {
@@ -144,7 +132,7 @@ void TraceGLWindow::probe(int x, int y) {
     }
     // During a render the workers own the buffer and the corner cache: a probe could trace
     // the very pixel a worker is tracing, so it is ignored until the render has finished.
-    if (frontEnd && frontEnd->rendering) {
+    if (!frontEnd || frontEnd->rendering) {
         return;
     }
     probeLines = {"Tracing ray at " + std::to_string(pixel.column) + ", " +
@@ -162,11 +150,8 @@ void TraceGLWindow::probe(int x, int y) {
     if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
         TraceCounts counts;
         probing = true;
-        PrintedProbeLines printed;
-        ProbeSink* lines = frontEnd ? static_cast<ProbeSink*>(frontEnd) : &printed;
-        const TraceSettings settings = frontEnd ? frontEnd->traceSettings() : TraceSettings{};
         rayTracer->tracePixel(pixel.column, pixel.row,
-                              TraceContext::forProbe(settings, &counts, lines));
+                              TraceContext::forProbe(frontEnd->traceSettings(), &counts, frontEnd));
         if (debugWindow) {
             debugWindow->redrawView();
         }

@@ -26,8 +26,7 @@ public:
 
     void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
     // The front end whose settings the probe traces with, whose `rendering` stops it, and which
-    // takes the probe's shading lines. Without one the probe traces with the default settings
-    // and prints the lines.
+    // takes the probe's shading lines. Without one there is no probe.
     void setFrontEnd(TraceUI* ui) { frontEnd = ui; }
     // The debugging window to redraw after each probe; may stay null.
     void setDebuggingWindow(DebuggingWindow* window) { debugWindow = window; }

@@ -1,10 +1,11 @@
 // Writing to every kind of output target; a pipe's reader runs on a thread of its own.
+#include "support/output_targets.h"
+
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "image/image_io.h"
-#include "support/output_targets.h"
 #include "support/run_program.h"
 
 namespace {

@@ -1,9 +1,9 @@
 #include "tracer/ray_cutoff.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <limits>
+
+#include <gtest/gtest.h>
 
 #include "geometry/square.h"
 #include "parser/parse_helpers.h"
@@ -32,10 +32,9 @@ TEST(RayCutoff, EndsTheChainAtTheFirstFaintBounce) {
         int bounces;  // secondary rays expected to be traced
     };
     const Case cases[] = {
-        {{0.5, 0.5, 0.5}, 0, 10},       {{0.5, 0.5, 0.5}, 0.25, 2},
-        {{0.5, 0.5, 0.5}, 0.26, 1},     {{0.5, 0.5, 0.5}, 0.5, 1},
-        {{0.5, 0.5, 0.5}, 0.51, 0},     {{0.1, 0.5, 0.1}, 0.25, 2},
-        {{0.1, 0.5, 0.1}, 0.3, 1},      {{0.5, 0.5, 0.5}, 1e-300, 10},
+        {{0.5, 0.5, 0.5}, 0, 10},  {{0.5, 0.5, 0.5}, 0.25, 2},    {{0.5, 0.5, 0.5}, 0.26, 1},
+        {{0.5, 0.5, 0.5}, 0.5, 1}, {{0.5, 0.5, 0.5}, 0.51, 0},    {{0.1, 0.5, 0.1}, 0.25, 2},
+        {{0.1, 0.5, 0.1}, 0.3, 1}, {{0.5, 0.5, 0.5}, 1e-300, 10},
     };
     const Vec3 far(0.1, 0, 0);
     const Vec3 near(0, 0.1, 0);
