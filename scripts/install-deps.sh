@@ -25,6 +25,9 @@ packages=(
     # rendering bands of one picture as parallel jobs, locally and over ssh (tested on loopback);
     # GNU parallel copies files to and from the hosts with rsync
     parallel openssh-client openssh-server rsync
+    # the render farms, run for real on this computer by their tests: a Slurm controller with
+    # its node daemons, and a Dask scheduler with its workers (progress bars by tqdm)
+    slurmctld slurmd slurm-client munge iproute2 python3-distributed python3-tqdm
 )
 
 missing=()
