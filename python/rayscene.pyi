@@ -74,3 +74,7 @@ def load(path: str | os.PathLike[str]) -> Scene:
 
 def load_text(text: str, folder: str | os.PathLike[str] = ".") -> Scene:
     """Loads a scene from its text; texture names resolve against the folder."""
+
+def write_png(path: str | os.PathLike[str], picture: _Picture) -> None:
+    """Writes a uint8 array of shape (height, width, 3), top row first (as render returns it),
+    to a PNG file exactly as ray writes its pictures."""

@@ -16,6 +16,7 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "python/png_writing.h"
 #include "python/script_scene.h"
 #include "python/whole_number.h"
 
@@ -313,4 +314,5 @@ PYBIND11_MODULE(rayscene, m) {
         py::arg("text"), py::arg("folder") = ".",
         "load_text(text, folder='.')\n--\n\n"
         "Loads a scene from its text; texture names resolve against the folder.");
+    addPngWriting(m);
 }
