@@ -1,6 +1,6 @@
 """Load .ray scenes and render them into NumPy arrays."""
 import os
-from typing import Any, Callable, TypedDict
+from typing import Any, Callable, Literal, TypedDict
 
 import numpy
 import numpy.typing
@@ -78,3 +78,25 @@ def load_text(text: str, folder: str | os.PathLike[str] = ".") -> Scene:
 def write_png(path: str | os.PathLike[str], picture: _Picture) -> None:
     """Writes a uint8 array of shape (height, width, 3), top row first (as render returns it),
     to a PNG file exactly as ray writes its pictures."""
+
+def render_bands(
+    client: Any,
+    scene: str | os.PathLike[str],
+    output: str | os.PathLike[str] | None = None,
+    *,
+    bands: int | None = None,
+    width: int = 150,
+    depth: int = 0,
+    antialias: bool = False,
+    bsp: bool = True,
+    progress: Callable[[float], object] | Literal[False] | None = None,
+) -> _Picture:
+    """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
+    one thread a band, and returns the whole picture as render does (a uint8 array of shape
+    (height, width, 3), top row first); with output, writes it there as write_png does.
+
+    The scene and the files it names are sent to the workers (no shared folder is needed).
+    bands: how many bands (default twice the cluster's threads; at most one a row). progress:
+    None shows a bar on a terminal (tqdm), False shows nothing, a function is called with the
+    share of the rows done (0 to 1), and with 1.0 at the end. A band that raises stops the
+    others and its error reaches the caller; nothing is written then."""

@@ -17,6 +17,7 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "python/png_writing.h"
+#include "python/render_bands_source.h"
 #include "python/script_scene.h"
 #include "python/whole_number.h"
 
@@ -231,6 +232,19 @@ void findNumpy() {
     }
 }
 
+// Runs the module's Python part (render_bands.py, compiled in) in the module's own namespace,
+// so that its functions belong to rayscene. Its lines go to linecache under the name it is
+// compiled with, for tracebacks to quote them.
+void runPythonPart(py::module_& module) {
+    constexpr const char* FileName = "<rayscene>/render_bands.py";
+    const py::str source(RenderBandsSource);
+    py::module_::import("linecache").attr("cache")[py::str(FileName)] =
+        py::make_tuple(py::len(source), py::none(), source.attr("splitlines")(true), FileName);
+    const py::module_ builtins = py::module_::import("builtins");
+    builtins.attr("exec")(builtins.attr("compile")(source, FileName, "exec"),
+                          module.attr("__dict__"));
+}
+
 }  // namespace
 
 PYBIND11_MODULE(rayscene, m) {
@@ -315,4 +329,5 @@ PYBIND11_MODULE(rayscene, m) {
         "load_text(text, folder='.')\n--\n\n"
         "Loads a scene from its text; texture names resolve against the folder.");
     addPngWriting(m);
+    runPythonPart(m);
 }

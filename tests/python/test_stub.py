@@ -105,7 +105,9 @@ def test_the_stub_parameters_are_the_functions_parameters(function, owner):
     real = getattr(owner, function.name)
     signature = inspect.signature(real)
     assert [(p.name, p.kind, p.default) for p in signature.parameters.values()] == stub
-    assert bound_parameters(function, owner) == [(name, d) for name, _, d in stub]
+    if inspect.isbuiltin(real) or owner is rayscene.Scene:
+        # Functions of the binding: their hand-written signature is checked against the binding.
+        assert bound_parameters(function, owner) == [(name, d) for name, _, d in stub]
 
 
 def test_bound_methods_have_signatures():

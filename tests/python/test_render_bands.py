@@ -1,0 +1,163 @@
+"""render_bands on a real Dask cluster on this machine: a scheduler and 16 one-thread workers,
+each a process of its own, ended by its process id when the tests are done."""
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import time
+
+import numpy as np
+import pytest
+
+distributed = pytest.importorskip("distributed")
+
+import rayscene  # noqa: E402
+from conftest import SCENES, run_program  # noqa: E402
+
+WORKERS = 16
+
+
+def wait_for_file(path, processes, seconds=60):
+    deadline = time.monotonic() + seconds
+    while not path.exists():
+        for process in processes:
+            assert process.poll() is None, f"{process.args[2]} exited early"
+        assert time.monotonic() < deadline, f"no {path.name} after {seconds} s"
+        time.sleep(0.05)
+
+
+@pytest.fixture(scope="module")
+def cluster(tmp_path_factory):
+    """(client, {worker name: its process}) for a scheduler on the loopback address and 16
+    workers that import this build's rayscene."""
+    folder = tmp_path_factory.mktemp("cluster")
+    address_file = folder / "scheduler.json"
+    module_folder = str(pathlib.Path(rayscene.__file__).parent)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(
+        p for p in (module_folder, os.environ.get("PYTHONPATH")) if p))
+    processes, workers, client = [], {}, None
+    log = open(folder / "cluster.log", "wb")
+
+    def start(program, *arguments):
+        process = subprocess.Popen(
+            [sys.executable, "-m", f"distributed.cli.{program}", *arguments,
+             "--scheduler-file", str(address_file)],
+            cwd=folder, env=env, stdin=subprocess.DEVNULL, stdout=log, stderr=log)
+        processes.append(process)
+        return process
+
+    try:
+        start("dask_scheduler", "--host", "127.0.0.1", "--port", "0", "--no-dashboard")
+        wait_for_file(address_file, processes)
+        for n in range(WORKERS):
+            name = f"w{n:02}"
+            workers[name] = start("dask_worker", "--nthreads", "1", "--no-nanny", "--name", name,
+                                  "--memory-limit", "1GB", "--no-dashboard",
+                                  "--local-directory", str(folder / name))
+        client = distributed.Client(scheduler_file=str(address_file), timeout=60)
+        client.wait_for_workers(WORKERS, timeout=60)
+        yield client, workers
+    finally:
+        try:
+            if client is not None:
+                client.close(timeout=5)
+        finally:
+            for process in reversed(processes):
+                if process.poll() is None:
+                    process.kill()
+                process.wait()
+            log.close()
+
+
+def test_bands_with_a_worker_killed_make_the_programs_picture(cluster, tmp_path):
+    client, workers = cluster
+    options = {"width": 480, "depth": 5, "antialias": True}
+    scene = SCENES / "showcase.ray"
+    killed = []
+
+    def kill_a_busy_worker(share):
+        # After the first band: a worker still at work on a band dies at once.
+        if killed:
+            return
+        info = client.scheduler_info()["workers"]
+        for address, keys in client.processing().items():
+            if any(str(key).startswith("rayscene-band-") for key in keys):
+                name = info[address]["name"]
+                workers[name].send_signal(signal.SIGKILL)
+                killed.append(name)
+                return
+
+    ours = tmp_path / "bands.png"
+    picture = rayscene.render_bands(client, scene, ours, bands=48,
+                                    progress=kill_a_busy_worker, **options)
+    assert killed, "no worker was busy with a band"
+    assert workers[killed[0]].wait(timeout=10) == -signal.SIGKILL
+
+    theirs = tmp_path / "whole.png"
+    code, _, err = run_program("-w", 480, "-r", 5, "-a", scene, theirs)
+    assert code == 0, err
+    assert ours.read_bytes() == theirs.read_bytes()
+    assert np.array_equal(picture, rayscene.load(scene).render(**options))
+
+
+def write_scene(folder, texture_bytes):
+    """scenes/one/scene.ray naming ../maps/wall.png (which climbs out of its folder) and
+    maps/floor.png of its own folder, with the named wall texture's bytes."""
+    here = folder / "scenes" / "one"
+    (here / "maps").mkdir(parents=True)
+    (folder / "scenes" / "maps").mkdir()
+    checks = (np.indices((8, 8)).sum(axis=0) % 2 * 200 + 30).astype(np.uint8)
+    rayscene.write_png(here / "maps" / "floor.png", np.repeat(checks[:, :, None], 3, axis=2))
+    (folder / "scenes" / "maps" / "wall.png").write_bytes(texture_bytes)
+    scene = here / "scene.ray"
+    scene.write_text("""QOV-raytracer 1.1
+camera { position = (0, 1.5, 6); look_at = (0, 0, 0); fov = 40; aspectratio = 1.5; }
+point_light { position = (-4, 5, 4); color = (1, 1, 1);
+    constant_attenuation_coeff = 1; quadratic_attenuation_coeff = 0; }
+ambient_light { color = (0.2, 0.2, 0.2); }
+translate(0, -1, 0, rotate(1, 0, 0, -1.5708, scale(12, square {
+    material = { diffuse = map("maps/floor.png"); ambient = (0.5, 0.5, 0.5); }; })))
+translate(0, 0.5, -2, scale(3, square { material = { diffuse = map("../maps/wall.png"); }; }))
+sphere { material = { diffuse = (0.8, 0.2, 0.2); specular = (0.5, 0.5, 0.5); }; }
+""")
+    return scene
+
+
+def test_named_files_go_to_the_workers_and_progress_rises_to_one(cluster, tmp_path, monkeypatch):
+    client, _ = cluster
+    wall = np.zeros((4, 4, 3), np.uint8)
+    wall[:, :, 2] = np.arange(16, dtype=np.uint8).reshape(4, 4) * 16
+    rayscene.write_png(tmp_path / "wall.png", wall)
+    scene = write_scene(tmp_path, (tmp_path / "wall.png").read_bytes())
+    shares = []
+    # From another folder: nothing on the workers may rely on this one.
+    monkeypatch.chdir(tmp_path / "scenes" / "maps")
+    picture = rayscene.render_bands(client, scene, bands=12, width=90, depth=2,
+                                    progress=shares.append)
+    assert np.array_equal(picture, rayscene.load(scene).render(width=90, depth=2))
+    assert shares[-1] == 1.0 and all(0 < s < 1 for s in shares[:-1])
+    assert shares == sorted(set(shares))
+
+
+def test_a_band_failing_on_the_workers_raises_and_writes_nothing(cluster, tmp_path):
+    client, _ = cluster
+    scene = write_scene(tmp_path, b"\x89PNG\r\n\x1a\n not a picture")
+    output = tmp_path / "out.png"
+    with pytest.raises(rayscene.SceneError, match="Unable to load texture map .*wall.png"):
+        rayscene.render_bands(client, scene, output, bands=8, width=60, progress=False)
+    assert not output.exists()
+
+
+def test_bands_and_options_are_checked_before_any_work(cluster, tmp_path):
+    client, _ = cluster
+    scene = SCENES / "primitives.ray"
+    with pytest.raises(ValueError, match="at least 1"):
+        rayscene.render_bands(client, scene, bands=0)
+    with pytest.raises(TypeError, match="width must be an integer"):
+        rayscene.render_bands(client, scene, width=True)
+    with pytest.raises(OSError, match="does not exist"):
+        rayscene.render_bands(client, scene, tmp_path / "missing" / "out.png")
+    # More bands than rows: one a row.
+    picture = rayscene.render_bands(client, scene, bands=1000, width=40, progress=False)
+    assert np.array_equal(picture, rayscene.load(scene).render(width=40))
