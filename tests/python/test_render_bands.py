@@ -76,17 +76,23 @@ def test_bands_with_a_worker_killed_make_the_programs_picture(cluster, tmp_path)
     scene = SCENES / "showcase.ray"
     killed = []
 
+    def die_if_rendering(dask_worker):
+        # Run in a worker (sent by value, as a function of this test), which sends SIGKILL to
+        # itself if it is rendering a band: the band cannot end between the check and the kill.
+        if any(str(task.key).startswith("rayscene-band-") for task in dask_worker.state.executing):
+            os.kill(os.getpid(), signal.SIGKILL)
+        return False
+
     def kill_a_busy_worker(share):
-        # After the first band: a worker still at work on a band dies at once.
+        # After the first band, one worker in the middle of a band dies.
         if killed:
             return
-        info = client.scheduler_info()["workers"]
-        for address, keys in client.processing().items():
-            if any(str(key).startswith("rayscene-band-") for key in keys):
-                name = info[address]["name"]
-                workers[name].send_signal(signal.SIGKILL)
-                killed.append(name)
+        for address, worker in client.scheduler_info()["workers"].items():
+            answer = client.run(die_if_rendering, workers=[address], on_error="return")
+            if isinstance(answer.get(address), OSError):  # the connection closed
+                killed.append(worker["name"])
                 return
+            assert answer == {address: False}
 
     ours = tmp_path / "bands.png"
     picture = rayscene.render_bands(client, scene, ours, bands=48,
