@@ -92,11 +92,6 @@ def render_bands(
     progress: Callable[[float], object] | Literal[False] | None = None,
 ) -> _Picture:
     """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
-    one thread a band, and returns the whole picture as render does (a uint8 array of shape
-    (height, width, 3), top row first); with output, writes it there as write_png does.
-
-    The scene and the files it names are sent to the workers (no shared folder is needed).
-    bands: how many bands (default twice the cluster's threads; at most one a row). progress:
-    None shows a bar on a terminal (tqdm), False shows nothing, a function is called with the
-    share of the rows done (0 to 1), and with 1.0 at the end. A band that raises stops the
-    others and its error reaches the caller; nothing is written then."""
+    one thread a band, and returns the whole picture as render does; with output, writes it
+    there as write_png does. bands defaults to twice the cluster's threads; progress: None
+    shows a bar on a terminal, False nothing, a function gets the share of rows done."""

@@ -122,9 +122,6 @@ class _Progress:
                     return
                 self.bar = tqdm(total=height, unit="row", desc="bands", leave=False)
         elif progress is not False:
-            if not callable(progress):
-                raise TypeError("render_bands(): progress must be None, False or a function of "
-                                f"the share done, not {type(progress).__name__}")
             self.tell = progress
 
     def rows_done(self, rows):
@@ -170,6 +167,9 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
         bands = _whole_number(bands, "bands")
         if bands < 1:
             raise ValueError(f"render_bands(): cannot render in {bands} bands: give at least 1")
+    if progress is not None and progress is not False and not callable(progress):
+        raise TypeError("render_bands(): progress must be None, False or a function of the "
+                        f"share done, not {type(progress).__name__}")
     width = _whole_number(width, "width")
     depth = _whole_number(depth, "depth")
     if output is not None:
@@ -190,12 +190,11 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
             bands = 2 * sum(client.nthreads().values())
         rows = _band_rows(height, min(max(bands, 1), height))
         shown = _Progress(progress, height)
-        band_of = {}
-        for k, band in enumerate(rows):
-            future = client.submit(_band, shipped, band, width, depth, antialias, bsp,
-                                   key=f"rayscene-band-{run}-{k}")
-            band_of[future.key] = k
-            futures.append(future)
+        n = len(rows)
+        futures += client.map(_band, [shipped] * n, rows, [width] * n, [depth] * n,
+                              [antialias] * n, [bsp] * n,
+                              key=[f"rayscene-band-{run}-{k}" for k in range(n)])
+        band_of = {future.key: k for k, future in enumerate(futures[1:])}
         pieces = {}
         try:
             for future in as_completed(futures[1:]):

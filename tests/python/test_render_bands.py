@@ -162,6 +162,8 @@ def test_bands_and_options_are_checked_before_any_work(cluster, tmp_path):
         rayscene.render_bands(client, scene, bands=0)
     with pytest.raises(TypeError, match="width must be an integer"):
         rayscene.render_bands(client, scene, width=True)
+    with pytest.raises(TypeError, match="progress must be"):
+        rayscene.render_bands(client, scene, progress="yes")
     with pytest.raises(OSError, match="does not exist"):
         rayscene.render_bands(client, scene, tmp_path / "missing" / "out.png")
     # More bands than rows: one a row.
