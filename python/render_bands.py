@@ -197,9 +197,10 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
         band_of = {future.key: k for k, future in enumerate(futures[1:])}
         pieces = {}
         try:
-            for future in as_completed(futures[1:]):
+            # Results come with their futures, in batches: no round trip a band.
+            for future, piece in as_completed(futures[1:], with_results=True):
                 k = band_of[future.key]
-                pieces[k] = future.result()
+                pieces[k] = piece
                 shown.rows_done(rows[k][1] - rows[k][0] + 1)
         finally:
             shown.close(len(pieces) == len(rows))
