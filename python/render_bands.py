@@ -49,9 +49,10 @@ def _shipment_of(scene):
         folder = _os.path.dirname(folder)
     below = _os.path.join("scene", *parents)
     name = _os.path.basename(path)
-    files = [(_os.path.join(below, name), text)]
-    files += [(_os.path.normpath(_os.path.join(below, rel)), data) for rel, data in named.items()]
-    files.sort()
+    files = {_os.path.join(below, name): text}
+    for rel, data in named.items():  # the scene may name itself
+        files.setdefault(_os.path.normpath(_os.path.join(below, rel)), data)
+    files = sorted(files.items())
     digest = _hashlib.sha256()
     for rel, data in files:
         for part in (_os.fsencode(rel), data):

@@ -146,12 +146,24 @@ def test_named_files_go_to_the_workers_and_progress_rises_to_one(cluster, tmp_pa
     assert shares == sorted(set(shares))
 
 
-def test_a_band_failing_on_the_workers_raises_and_writes_nothing(cluster, tmp_path):
+@pytest.mark.parametrize("texture,options,error,words", [
+    # A texture that is here but is no picture: the workers cannot load the scene.
+    (b"\x89PNG\r\n\x1a\n not a picture", {}, rayscene.SceneError,
+     "Unable to load texture map .*wall.png"),
+    # It loads, and every band refuses its options.
+    (None, {"depth": 1001}, ValueError, "Recursion level 1001 is too deep"),
+])
+def test_a_band_failing_on_the_workers_raises_and_writes_nothing(cluster, tmp_path, texture,
+                                                                   options, error, words):
     client, _ = cluster
-    scene = write_scene(tmp_path, b"\x89PNG\r\n\x1a\n not a picture")
+    if texture is None:
+        rayscene.write_png(tmp_path / "wall.png", np.zeros((2, 2, 3), np.uint8))
+        texture = (tmp_path / "wall.png").read_bytes()
+    scene = write_scene(tmp_path, texture)
     output = tmp_path / "out.png"
-    with pytest.raises(rayscene.SceneError, match="Unable to load texture map .*wall.png"):
-        rayscene.render_bands(client, scene, output, bands=8, width=60, progress=False)
+    with pytest.raises(error, match=words):
+        rayscene.render_bands(client, scene, output, bands=8, width=60, progress=False,
+                              **options)
     assert not output.exists()
 
 
