@@ -2,7 +2,8 @@
 
 The rayscene extension runs this file in its own namespace when it is imported, so these are
 rayscene.render_bands and rayscene._...: a band's task pickles by reference, and each worker
-finds it in its own rayscene. Names that are not the module's own start with "_".
+finds it in its own rayscene. Names that are not the module's own start with "_". The
+extension's load, write_png and _output_problem are at hand as globals.
 """
 import hashlib as _hashlib
 import os as _os
