@@ -18,7 +18,9 @@ fail() {
 }
 
 t=$(mktemp -d)
+run=
 cleanup() {
+    [ -z "$run" ] || kill "$run" 2>/dev/null || true
     cluster_stop
     rm -rf "$t"
 }
@@ -84,7 +86,7 @@ EOF
         need_cluster
 
         start=$EPOCHREALTIME
-        (cd "$t" && RAY=$t/holding-ray bash "$script" -n 48 --wait "${options[@]}" \
+        (cd "$t" && RAY=$t/holding-ray exec bash "$script" -n 48 --wait "${options[@]}" \
             scenes/showcase.ray out/showcase.png >"$t/stdout" 2>"$t/stderr") &
         run=$!
         for _ in $(seq 600); do
@@ -98,10 +100,17 @@ EOF
         scontrol update NodeName="$node" State=DOWN Reason="killed by the test"
         echo "host $node died with band 0 at $(awk -v a="$start" -v b="$EPOCHREALTIME" \
             'BEGIN { printf "%.1f", b - a }') s"
-        ! kill -0 "$ray_pid" 2>/dev/null || fail "the band's ray outlived its host"
+        # Dead once no longer there or a zombie, which its new parent may not have reaped yet.
+        for _ in $(seq 50); do
+            [[ "$(cat "/proc/$ray_pid/stat" 2>/dev/null)" =~ ^[0-9]+\ \(.*\)\ [^Z] ]] || break
+            sleep 0.1
+        done
+        [[ ! "$(cat "/proc/$ray_pid/stat" 2>/dev/null)" =~ ^[0-9]+\ \(.*\)\ [^Z] ]] ||
+            fail "the band's ray outlived its host"
 
         status=0
         wait "$run" || status=$?
+        run=
         [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$t/stderr")"
         echo "run done at $(awk -v a="$start" -v b="$EPOCHREALTIME" \
             'BEGIN { printf "%.1f", b - a }') s"

@@ -20,22 +20,22 @@ cluster_log() {
 }
 
 # The ids of a node's processes: with namespaces, all of its namespace (slurmd, the job steps
-# and what they run); on loopback, those that carry its slurmd's marker or its name as Slurm
-# gives it to jobs (the steps leave slurmd's process tree).
+# and what they run); on loopback, those that hold its slurmd's log open (slurmd and its job
+# steps, which leave slurmd's process tree) and the jobs' processes, which carry the node's name
+# as Slurm gives it to them and the cluster's mark from the environment they were submitted in.
 cluster_node_pids() {
-    local node=$1 e pid
+    local node=$1 files=()
     if [ "$cluster_mode" = netns ]; then
         ip netns pids "$(cluster_netns_name "$node")" 2>/dev/null || true
         return
     fi
-    for e in /proc/[0-9]*/environ; do
-        pid=${e#/proc/}
-        pid=${pid%/environ}
-        tr '\0' '\n' <"$e" 2>/dev/null |
-            grep -qxF -e "RAY_SLURM_NODE=$cluster_dir/$node" -e "SLURMD_NODENAME=$node" &&
-            tr '\0' '\n' <"$e" 2>/dev/null | grep -qxF "RAY_SLURM_CLUSTER=$cluster_dir" &&
-            echo "$pid"
-    done
+    find /proc/[0-9]*/fd -maxdepth 1 -lname "$cluster_dir/slurmd-$node.log" 2>/dev/null |
+        sed -n 's|^/proc/\([0-9]*\)/fd/.*|\1|p' | sort -u
+    mapfile -t files < <(grep -lzxF "RAY_SLURM_CLUSTER=$cluster_dir" /proc/[0-9]*/environ \
+        2>/dev/null)
+    [ ${#files[@]} -eq 0 ] ||
+        grep -lzxF "SLURMD_NODENAME=$node" -- "${files[@]}" 2>/dev/null |
+        sed -n 's|^/proc/\([0-9]*\)/environ$|\1|p'
     return 0
 }
 
@@ -44,13 +44,15 @@ cluster_kill_node() {
     local pids pid
     pids=$(cluster_node_pids "$1")
     [ -n "$pids" ] || return 0
-    kill -KILL $pids 2>/dev/null || true
     # Its slurmd is a child of this shell: reaped here, without bash's note that it was killed.
+    exec 4>&2 2>/dev/null
+    kill -KILL $pids || true
     for pid in "${cluster_daemons[@]}"; do
         if grep -qx "$pid" <<<"$pids"; then
-            { wait "$pid"; } 2>/dev/null || true
+            wait "$pid" || true
         fi
     done
+    exec 2>&4 4>&-
 }
 
 cluster_netns_name() {
@@ -222,10 +224,10 @@ EOF
         node=${cluster_nodes[i]}
         mkdir -p "$dir/spool/$node"
         if [ "$cluster_mode" = netns ]; then
-            RAY_SLURM_NODE=$dir/$node nsenter --net="/run/netns/$(cluster_netns_name "$node")" \
+            nsenter --net="/run/netns/$(cluster_netns_name "$node")" \
                 slurmd -D -f "$conf" -N "$node" >"$dir/slurmd-$node.stderr" 2>&1 &
         else
-            RAY_SLURM_NODE=$dir/$node slurmd -D -f "$conf" -N "$node" \
+            slurmd -D -f "$conf" -N "$node" \
                 >"$dir/slurmd-$node.stderr" 2>&1 &
         fi
         cluster_daemons+=($!)
