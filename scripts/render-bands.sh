@@ -32,11 +32,9 @@ EOF
 # The shared command line and messages: beside this script in the source tree, in the
 # package's data folder once installed.
 lib=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")
-for lib in "$lib/band-options.sh" "$lib/../share/ray-tracer/band-options.sh"; do
-    [ ! -f "$lib" ] || break
-done
+[ -f "$lib/band-options.sh" ] || lib=$lib/../share/ray-tracer
 # shellcheck source=band-options.sh
-. "$lib"
+. "$lib/band-options.sh"
 
 declare -A own=()
 own_values=S

@@ -126,14 +126,13 @@ EOF
         ;;
 
     band_fails)
-        # A stand-in program that refuses the first band (rows 0-).
+        # A stand-in program that refuses band 3 of 8 (rows 9 to 11 of 25).
         cat >"$t/refusing-ray" <<EOF
 #!/usr/bin/env bash
-if [[ " \$* " == *" -y 0-"* ]]; then
-    echo "refused the first band" >&2
-    exit 1
-fi
-exec "$RAY" "\$@"
+case " \$* " in
+    *" -y 9-11 "*) echo "refused rows 9-11" >&2; exit 1 ;;
+    *) exec "$RAY" "\$@" ;;
+esac
 EOF
         chmod +x "$t/refusing-ray"
         need_cluster
@@ -144,8 +143,8 @@ EOF
         (cd "$t" && bash "$script" -n 8 --wait -w 40 -r 3 scenes/showcase.ray \
             out/failed.png >"$t/stdout" 2>"$t/stderr") || status=$?
         [ "$status" -eq 1 ] || fail "exit status $status, not 1: $(cat "$t/stderr")"
-        grep -q '^ray-slurm-bands: band 0 (rows 0-2) failed' "$t/stderr" &&
-            grep -q 'refused the first band' "$t/stderr" ||
+        grep -q '^ray-slurm-bands: band 3 (rows 9-11) failed' "$t/stderr" &&
+            grep -q '^  refused rows 9-11$' "$t/stderr" ||
             fail "no message naming the band: $(cat "$t/stderr")"
         [ ! -e "$t/out/failed.png" ] || fail "a failing band: output written"
         no_work_folders
@@ -168,33 +167,34 @@ EOF
 
     usage)
         export RAY
-        # expected stderr text | arguments (from $scenes)
-        cases=(
-            "usage: ray-slurm-bands |"
-            "ray-slurm-bands: unknown option -S|-S hosts showcase.ray out.png"
-            "ray-slurm-bands: option -w needs a value|-w -r 3 showcase.ray out.png"
-            "'-y0-3' is not a render option|-y0-3 showcase.ray out.png"
-            "the number of bands must be|-n 0 showcase.ray out.png"
-            "the number of threads must be|-t x showcase.ray out.png"
-            "unexpected argument 'stray'|showcase.ray out.png -w 40 stray"
-            "no scene file|missing.ray out.png -- -p main"
-            "no folder for the output|showcase.ray nowhere/out.png"
-        )
-        for c in "${cases[@]}"; do
-            IFS='|' read -r expected arguments <<<"$c"
-            read -r -a args <<<"$arguments"
-            status=0
-            (cd "$scenes" && bash "$script" "${args[@]}" >/dev/null 2>"$t/stderr") ||
-                status=$?
-            [ "$status" -eq 1 ] || fail "'$arguments': exit status $status, not 1"
-            grep -qF "$expected" "$t/stderr" ||
-                fail "'$arguments': no '$expected' in: $(cat "$t/stderr")"
-        done
-        help=$(bash "$script" --help) || fail "--help: exit status $?"
-        [[ $help == "usage: ray-slurm-bands "* ]] || fail "--help printed: $help"
-        version=$(bash "$script" --version) || fail "--version: exit status $?"
-        [ "$version" = "ray-slurm-bands $("$RAY" --version | sed 's/^ray //')" ] ||
-            fail "--version printed: $version"
+        # expect STATUS TEXT ARGUMENTS...: the exit status, and the start of what it prints
+        # (status 0) or a text of its message (otherwise), run from the scene's folder.
+        expect() {
+            local want=$1 text=$2 status=0
+            shift 2
+            (cd "$scenes" && bash "$script" "$@" >"$t/stdout" 2>"$t/stderr") || status=$?
+            [ "$status" -eq "$want" ] || fail "'$*': exit status $status, not $want"
+            if [ "$status" -eq 0 ]; then
+                [[ $(cat "$t/stdout") == "$text"* ]] || fail "'$*' printed: $(cat "$t/stdout")"
+            else
+                grep -qF "$text" "$t/stderr" || fail "'$*': no '$text' in: $(cat "$t/stderr")"
+            fi
+        }
+        expect 0 "usage: ray-slurm-bands " --help
+        expect 0 "ray-slurm-bands $("$RAY" --version | sed 's/^ray //')" --version
+        expect 1 "usage: ray-slurm-bands "
+        expect 1 "ray-slurm-bands: unknown option -S" -S hosts showcase.ray out.png
+        expect 1 "ray-slurm-bands: option -w needs a value" -w -r 3 showcase.ray out.png
+        expect 1 "'-y0-3' is not a render option" -y0-3 showcase.ray out.png
+        expect 1 "the number of bands must be" -n 0 showcase.ray out.png
+        expect 1 "the number of threads must be" -t x showcase.ray out.png
+        expect 1 "unexpected argument 'stray'" showcase.ray out.png -w 40 stray
+        expect 1 "no scene file" missing.ray out.png -- -p main
+        # (after the check that the Slurm commands are there)
+        ! command -v sbatch >/dev/null ||
+            expect 1 "no folder for the output" showcase.ray nowhere/out.png
+        [ -z "$(ls -A "$scenes" | grep -v '^showcase.ray$\|^textures$')" ] ||
+            fail "files left: $(ls -A "$scenes")"
         ;;
 
     *)
