@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # The command line and messages of the band runners (ray-render-bands, ray-slurm-bands), read
 # by both with `.`. The runner sets `me` (its installed name) and `ray` (the program), and
 # defines `usage` before it reads its command line with read_band_command_line.
@@ -27,13 +28,13 @@ version() {
 
 # Reads the command line into bands (-n, empty when not given), opts (ray's render options),
 # scene, out, own (the runner's own options: own[-X]=VALUE for the letters in own_values, and
-# own[--NAME]=1 for the flags in own_flags) and rest (what follows a `--` after the names, when
-# the runner sets takes_rest=1).
+# own[--NAME]=1 for the flags in own_flags) and rest_args (what follows a `--` after the names,
+# when the runner sets takes_rest=1).
 read_band_command_line() {
     local o value i after=()
     bands=
     opts=()
-    rest=()
+    rest_args=()
     own=()
     # Before the names: the runner's options and ray's render options, read as ray reads them
     # (a value joined to its letter or as the next argument).
@@ -98,7 +99,7 @@ read_band_command_line() {
         case $o in
             --)
                 if [ "${takes_rest:-}" = 1 ]; then
-                    rest=("${after[@]:i+1}")
+                    rest_args=("${after[@]:i+1}")
                     after=("${after[@]:0:i}")
                     break
                 fi

@@ -36,14 +36,14 @@ EOF
 # package's data folder once installed.
 lib=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")
 [ -f "$lib/band-options.sh" ] || lib=$lib/../share/ray-tracer
-# shellcheck source=band-options.sh
+# shellcheck source=scripts/band-options.sh
 . "$lib/band-options.sh"
 
 declare -A own=()
 own_flags=--wait
 takes_rest=1
 read_band_command_line "$@"
-sbatch_options=("${rest[@]}")
+sbatch_options=("${rest_args[@]}")
 waiting=${own[--wait]:-}
 
 [ -f "$scene" ] || fail "no scene file '$scene'"

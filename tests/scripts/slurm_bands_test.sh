@@ -24,7 +24,7 @@ cleanup() {
     cluster_stop
     rm -rf "$t"
 }
-# shellcheck source=slurm_cluster.sh
+# shellcheck source=tests/scripts/slurm_cluster.sh
 . "$src/tests/scripts/slurm_cluster.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
