@@ -141,14 +141,15 @@ jobid() {
     echo "${BASH_REMATCH[1]}"
 }
 
-# Slurm's own messages go through on failure.
+# Slurm's own messages go through on failure. In log names, "%" starts one of Slurm's fields.
+logs=${work//%/%%}
 common=(--parsable --chdir="$work" "${sbatch_options[@]}")
 reply=$(sbatch --array=0-$((bands - 1)) --requeue --cpus-per-task="$threads" \
-    --job-name="ray-bands" --output="$work/band-%a.log" "${common[@]}" "$work/band.sh") ||
+    --job-name="ray-bands" --output="$logs/band-%a.log" "${common[@]}" "$work/band.sh") ||
     fail "the bands could not be submitted; '$out' not written"
 array=$(jobid "$reply") || fail "sbatch replied '$reply', not a job id"
 reply=$(sbatch --dependency=afterok:"$array" --kill-on-invalid-dep=yes --job-name="ray-stack" \
-    --output="$work/stack.log" "${common[@]}" "$work/stack.sh") || {
+    --output="$logs/stack.log" "${common[@]}" "$work/stack.sh") || {
     scancel "$array" || true
     fail "the stacking could not be submitted; the bands are cancelled, '$out' not written"
 }
