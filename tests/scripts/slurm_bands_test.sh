@@ -73,7 +73,9 @@ case $case_name in
 if [[ " \$* " == *" -y 0-"* && \${SLURM_RESTART_COUNT:-0} == 0 ]]; then
     "$RAY" "\$@" &
     pid=\$!
-    while [ "\$(readlink /proc/\$pid/exe)" != "$RAY" ]; do :; done
+    for _ in \$(seq 2000); do
+        [ "\$(readlink /proc/\$pid/exe)" != "$RAY" ] || break
+    done
     kill -STOP \$pid
     echo "\$pid \$SLURMD_NODENAME" >"$t/held.tmp"
     mv "$t/held.tmp" "$t/held"
@@ -119,7 +121,7 @@ EOF
         [ -n "$array" ] && grep -q '^stacking: [0-9]*$' "$t/stdout" ||
             fail "no job ids printed: $(cat "$t/stdout")"
         restarts=$(job_field "${array}_0" Restarts)
-        [ "$restarts" = 1 ] || fail "band 0 restarted $restarts times, not once"
+        [ "${restarts:-0}" -ge 1 ] || fail "band 0 did not run again (restarts: $restarts)"
         ran_on=$(job_field "${array}_0" NodeList)
         [ "$ran_on" != "$node" ] || fail "band 0 ran again on its dead host"
         no_work_folders

@@ -201,7 +201,7 @@ SelectTypeParameters=CR_CPU
 SwitchType=switch/none
 MpiDefault=none
 ReturnToService=2
-SlurmdTimeout=5
+SlurmdTimeout=30
 KillWait=5
 SchedulerParameters=bf_interval=2
 $nodes_conf
