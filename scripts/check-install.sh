@@ -17,7 +17,8 @@ fail() {
 echo "-- install into a temporary DESTDIR"
 DESTDIR="$work/root" cmake --install "$build" --prefix /usr >/dev/null
 root=$work/root/usr
-for f in bin/ray bin/ray-render-bands share/man/man1/ray.1.gz share/man/man5/ray-scene.5.gz \
+for f in bin/ray bin/ray-render-bands bin/ray-slurm-bands share/ray-tracer/band-options.sh \
+    share/man/man1/ray.1.gz share/man/man1/ray-slurm-bands.1.gz share/man/man5/ray-scene.5.gz \
     share/applications/ray-tracer.desktop share/icons/hicolor/scalable/apps/ray-tracer.svg \
     share/icons/hicolor/48x48/apps/ray-tracer.png \
     share/ray-tracer/scenes/showcase.ray share/ray-tracer/scenes/textures/checker.png \
@@ -41,6 +42,14 @@ version=$(RAY="$root/bin/ray" "$root/bin/ray-render-bands" --version 2>&1) ||
     fail "band runner --version: $version"
 [ "$version" = "ray-render-bands $("$root/bin/ray" --version | sed 's/^ray //')" ] ||
     fail "band runner --version printed: $version"
+# The Slurm band runner finds the shared command line in the installed data folder.
+help=$(RAY="$root/bin/ray" "$root/bin/ray-slurm-bands" --help 2>&1) ||
+    fail "Slurm band runner --help: $help"
+[[ $help == "usage: ray-slurm-bands "* ]] || fail "Slurm band runner --help printed: $help"
+version=$(RAY="$root/bin/ray" "$root/bin/ray-slurm-bands" --version 2>&1) ||
+    fail "Slurm band runner --version: $version"
+[ "$version" = "ray-slurm-bands $("$root/bin/ray" --version | sed 's/^ray //')" ] ||
+    fail "Slurm band runner --version printed: $version"
 
 echo "-- Debian's Python imports the installed module, which renders the same image"
 (cd "$work/scenes" && PYTHONPATH="$root/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
@@ -55,7 +64,7 @@ assert numpy.array_equal(picture, expected), "the module renders another image"
 
 echo "-- desktop entry and manual pages"
 desktop-file-validate "$root/share/applications/ray-tracer.desktop" || fail "desktop entry"
-for page in man1/ray.1.gz man5/ray-scene.5.gz; do
+for page in man1/ray.1.gz man1/ray-slurm-bands.1.gz man5/ray-scene.5.gz; do
     warnings=$(zcat "$root/share/man/$page" | groff -man -ww -z 2>&1)
     [ -z "$warnings" ] || fail "manual page $page: $warnings"
 done
@@ -63,7 +72,9 @@ done
 echo "-- the Debian package"
 deb=$(bash scripts/package.sh "$build" | tail -1)
 contents=$(dpkg-deb -c "$deb")
-for f in ./usr/bin/ray ./usr/bin/ray-render-bands ./usr/share/man/man1/ray.1.gz ./usr/share/man/man5/ray-scene.5.gz \
+for f in ./usr/bin/ray ./usr/bin/ray-render-bands ./usr/bin/ray-slurm-bands \
+    ./usr/share/ray-tracer/band-options.sh ./usr/share/man/man1/ray.1.gz \
+    ./usr/share/man/man1/ray-slurm-bands.1.gz ./usr/share/man/man5/ray-scene.5.gz \
     ./usr/share/applications/ray-tracer.desktop \
     ./usr/share/icons/hicolor/256x256/apps/ray-tracer.png ./usr/share/ray-tracer/scenes/showcase.ray; do
     grep -q " $f\$" <<<"$contents" || fail "$deb does not hold $f"
@@ -78,4 +89,6 @@ grep -q libfltk <<<"$depends" || fail "dependencies not read off the program: $d
 # The band runner stops without GNU parallel; apt installs recommended packages by default.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -Eq '(^|, )parallel(,|$)' <<<"$recommends" || fail "GNU parallel not recommended: $recommends"
+suggests=$(dpkg-deb -f "$deb" Suggests)
+grep -Eq '(^|, )slurm-client(,|$)' <<<"$suggests" || fail "slurm-client not suggested: $suggests"
 echo "install and package checks passed ($deb)"

@@ -29,97 +29,18 @@ The program is $RAY (default: ray), the same on every host.
 EOF
 }
 
-fail() {
-    echo "$me: $*" >&2
-    exit 1
-}
+# The shared command line and messages: beside this script in the source tree, in the
+# package's data folder once installed.
+lib=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")
+[ -f "$lib/band-options.sh" ] || lib=$lib/../share/ray-tracer
+# shellcheck source=scripts/band-options.sh
+. "$lib/band-options.sh"
 
-bad_usage() {
-    echo "$me: $*" >&2
-    usage >&2
-    exit 1
-}
-
-# POSIX single quotes, for the job command that a (possibly remote) shell reads.
-shq() {
-    printf "'%s'" "${1//\'/\'\\\'\'}"
-}
-
-# The version is the program's: both come in one package.
-version() {
-    local v
-    v=$("$ray" --version 2>/dev/null) || fail "cannot run '$ray' (set RAY to the program)"
-    echo "$me ${v#ray }"
-}
-
-bands=
-loginfile=
-opts=()
-# Before the names: this script's options and ray's render options, read as ray reads them
-# (a value joined to its letter or as the next argument).
-while [ $# -gt 0 ]; do
-    o=$1
-    case $o in
-        --help | -h) usage; exit 0 ;;
-        --version) version; exit 0 ;;
-        --) shift; break ;;
-        -[nSrwt])
-            [ $# -ge 2 ] || bad_usage "option $o needs a value"
-            value=$2
-            shift 2
-            ;;
-        -[nSrwt]?*)
-            value=${o:2}
-            o=${o:0:2}
-            shift
-            ;;
-        -[aAbB]) opts+=("$o"); shift; continue ;;
-        --cutoff=*) opts+=("$o"); shift; continue ;;
-        --cutoff)
-            [ $# -ge 2 ] || bad_usage "option $o needs a value"
-            opts+=("$o=$2")
-            shift 2
-            continue
-            ;;
-        -[yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
-        -?*) bad_usage "unknown option $o" ;;
-        *) break ;;
-    esac
-    case $o in
-        -n) bands=$value ;;
-        -S) loginfile=$value ;;
-        *)
-            # A number never begins with "-" for ray: that would be the next option.
-            [[ $value != -* ]] || bad_usage "option $o needs a value"
-            opts+=("$o" "$value")
-            ;;
-    esac
-done
-[ $# -ge 2 ] || bad_usage "a scene and an output name are needed"
-scene=$1
-out=$2
-shift 2
-after=("$@")
-
-if [ -n "$bands" ]; then
-    [[ $bands =~ ^[1-9][0-9]{0,8}$ ]] ||
-        bad_usage "the number of bands must be a whole number of at least 1, not '$bands'"
-else
-    bands=$(($(nproc) * 2))
-fi
-
-# The older form, options after OUT.png: only ray's options (a stray name would end ray's
-# options and be read as the scene, and the band options belong to this script).
-for ((i = 0; i < ${#after[@]}; i++)); do
-    o=${after[i]}
-    case $o in
-        [-/][rwt] | --cutoff) i=$((i + 1)) ;;
-        [-/][yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
-        [-/]*) ;;
-        *) bad_usage "unexpected argument '$o' (only ray options may follow OUT.png)" ;;
-    esac
-done
-opts+=("${after[@]}")
+declare -A own=()
+own_values=S
+read_band_command_line "$@"
+loginfile=${own[-S]:-}
+[ -n "$bands" ] || bands=$(($(nproc) * 2))
 
 [ -f "$scene" ] || fail "no scene file '$scene'"
 command -v parallel >/dev/null || fail "GNU parallel is needed (Debian package parallel)"
