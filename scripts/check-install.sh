@@ -51,7 +51,7 @@ version=$(RAY="$root/bin/ray" "$root/bin/ray-slurm-bands" --version 2>&1) ||
 [ "$version" = "ray-slurm-bands $("$root/bin/ray" --version | sed 's/^ray //')" ] ||
     fail "Slurm band runner --version printed: $version"
 
-echo "-- Debian's Python imports the installed module, which renders the same image"
+echo "-- Debian's Python imports the installed module, which renders and writes the same image"
 (cd "$work/scenes" && PYTHONPATH="$root/lib/python3/dist-packages" PYTHONDONTWRITEBYTECODE=1 \
     /usr/bin/python3 -c '
 import numpy, rayscene
@@ -60,6 +60,9 @@ picture = rayscene.load("showcase.ray").render(width=48, depth=2)
 expected = numpy.asarray(Image.open("out.png").convert("RGB"))
 assert rayscene.__file__.startswith("'"$root"'"), rayscene.__file__
 assert numpy.array_equal(picture, expected), "the module renders another image"
+rayscene.write_png("python.png", picture)
+assert open("python.png", "rb").read() == open("out.png", "rb").read(), "another PNG file"
+assert callable(rayscene.render_bands), "no render_bands"
 ' >"$work/python.txt" 2>&1) || fail "the installed Python module failed: $(cat "$work/python.txt")"
 
 echo "-- desktop entry and manual pages"
