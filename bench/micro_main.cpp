@@ -157,7 +157,7 @@ void bspWalk(benchmark::State& state) {
 BENCHMARK(bspWalk)->Arg(1000)->Arg(100000);
 
 void sceneQuery(benchmark::State& state) {
-    const QueryContext context{.useBsp = state.range(1) != 0};
+    const QueryContext context{.accel = state.range(1) != 0 ? Accel::Bsp : Accel::None};
     Grid& g = grid(static_cast<int>(state.range(0)));
     size_t i = 0;
     for (auto _ : state) {
@@ -165,7 +165,7 @@ void sceneQuery(benchmark::State& state) {
         benchmark::DoNotOptimize(g.bench.scene->intersect(g.rays[i], isect, context));
         i = (i + 1) & 4095;
     }
-    state.SetLabel(context.useBsp ? "bsp on" : "bsp off");
+    state.SetLabel(context.accel == Accel::Bsp ? "bsp on" : "bsp off");
 }
 BENCHMARK(sceneQuery)->Args({1000, 1})->Args({1000, 0})->Args({100000, 1});
 // Queries write nothing shared, so two threads should each keep one thread's rate; a drop

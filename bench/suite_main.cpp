@@ -129,7 +129,7 @@ double renderOnce(RayTracer& tracer, RenderJob job, int threads, double& cpuMs) 
 // Primary-ray nearest-hit queries per second on this thread, over a 128 x 128 grid of
 // image positions, repeated for at least half a second.
 double queriesPerSecond(const Scene& scene, bool bsp) {
-    const QueryContext context{.useBsp = bsp};
+    const QueryContext context{.accel = bsp ? Accel::Bsp : Accel::None};
     std::vector<Ray> rays;
     for (int j = 0; j < 128; ++j) {
         for (int i = 0; i < 128; ++i) {
@@ -194,7 +194,7 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
         if (!bsp && (!sceneEntry.withoutBsp || options.treeOnly)) {
             continue;
         }
-        const RenderJob job = RenderJob::wholeImage({.depth = bench.depth, .useBsp = bsp},
+        const RenderJob job = RenderJob::wholeImage({.depth = bench.depth, .accel = bsp ? Accel::Bsp : Accel::None},
                                                     result.width, result.height, 1);
         RenderTiming* byThreads[3] = {};
         for (int threads : {1, 2}) {

@@ -27,6 +27,7 @@
 #include "image/image_io.h"
 #include "image/output_check.h"
 #include "image/output_file.h"
+#include "accel/embree_index.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
@@ -93,9 +94,11 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
                 break;
             case 'b':
                 useBsp = true;
+                useEmbree = false;
                 break;
             case 'B':
                 useBsp = false;
+                useEmbree = false;
                 break;
             case 'a':
                 antialias = true;
@@ -218,8 +221,30 @@ void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& 
         cutoff = value;
         return;
     }
+    if (name == "accel") {
+        const char* text = option.value ? option.value : scanner.takeValue();
+        if (!text || *text == '\0') {
+            std::cerr << "Missing value for option '--accel'." << std::endl;
+            printUsage(std::cerr);
+            std::exit(1);
+        }
+        const std::optional<Accel> accel = accelNamed(text);
+        if (!accel) {
+            std::cerr << "Invalid acceleration structure '" << text
+                      << "': give bsp, embree or none." << std::endl;
+            std::exit(1);
+        }
+        if (*accel == Accel::Embree && !EmbreeIndex::builtIn()) {
+            std::cerr << "Cannot use --accel embree: this program was built without Embree."
+                      << std::endl;
+            std::exit(1);
+        }
+        useBsp = *accel != Accel::None;
+        useEmbree = *accel == Accel::Embree;
+        return;
+    }
     if (option.value) {
-        // Only --cost-map and --cutoff take a value.
+        // Only --cost-map, --cutoff and --accel take a value.
         std::cerr << "Unknown option '--" << name << "=" << option.value << "'." << std::endl;
         printUsage(std::cerr);
         std::exit(1);
@@ -262,6 +287,8 @@ void CommandLineUI::printUsage(std::ostream& out) const {
         << "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
         << "  --cutoff <w>  trace no reflected or refracted ray whose weight is below w (e.g. "
         << formatCutoff(SuggestedCutoff) << ")\n"
+        << "  --accel <s>  nearest-hit structure: bsp (the default, as -b), embree, or none (as"
+        << " -B)\n"
         << "  --version   print the version and exit" << std::endl;
 }
 
@@ -289,7 +316,7 @@ bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes
         std::cerr << costMapScale(map) << std::endl;
     }
     if (statsWanted) {
-        std::cerr << statisticsTable(counted.totals, times) << std::flush;
+        std::cerr << statisticsTable(counted.totals, times, traceSettings().accel) << std::flush;
     }
     return true;
 }
@@ -403,7 +430,7 @@ int CommandLineUI::run() {
     }
     StageTimes times;
     const auto loadStart = std::chrono::steady_clock::now();
-    rayTracer->loadScene(inputPath, *this);
+    rayTracer->loadScene(inputPath, *this, traceSettings().accel);
     if (!rayTracer->hasScene()) {
         std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
         return 1;
@@ -470,7 +497,7 @@ int CommandLineUI::run() {
     if (band) {
         notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
         notes.push_back(
-            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, useBsp, cutoff)});
+            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, traceSettings().accel, cutoff)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
     if (pixels && !writeImage(writtenName(outputPath), pixels, width, height, ".png", 95, notes)) {

@@ -64,10 +64,13 @@ std::optional<BandPlace> parseBandNote(const std::string& text) {
     return place;
 }
 
-std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, bool useBsp,
+std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, Accel accel,
                               double cutoff) {
-    std::string options =
-        "\n-r " + std::to_string(depth) + (antialias ? " -a" : " -A") + (useBsp ? " -b" : " -B");
+    // Embree's structure may differ from the tree in a near tie, so its bands are its own.
+    std::string options = "\n-r " + std::to_string(depth) + (antialias ? " -a" : " -A") +
+                          (accel == Accel::Bsp      ? " -b"
+                           : accel == Accel::None ? " -B"
+                                                  : " --accel embree");
     if (cutoff > 0) {
         // Only then: bands rendered without a cutoff keep the fingerprints they always had.
         char value[48];

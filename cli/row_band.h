@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "scene/accel_choice.h"
+
 // A band of image rows, numbered as the picture shows them: the top row is 0.
 struct RowBand {
     int first = 0;
@@ -33,7 +35,7 @@ struct BandPlace {
 inline constexpr const char* RenderNoteKeyword = "ray render";
 
 // 16 hexadecimal digits: a 64-bit FNV-1a hash of the scene text followed by the options.
-std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, bool useBsp,
+std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, Accel accel,
                               double cutoff = 0);
 
 std::string bandNoteText(const BandPlace& place);

@@ -21,6 +21,7 @@ public:
     int threadCount;  // workers started per render
     bool antialias = false;
     bool useBsp = true;
+    bool useEmbree = false;  // Embree's structure rather than the BSP tree (or none)
     bool debugDisplay = false;  // the debugging window is shown
     // A render of this front end is running; read by other threads too.
     std::atomic<bool> rendering{false};
@@ -34,7 +35,9 @@ public:
     virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
 
     // The settings a render or probe started now takes.
-    TraceSettings traceSettings() const { return {depth, cutoff, antialias, useBsp}; }
+    TraceSettings traceSettings() const {
+        return {depth, cutoff, antialias, useEmbree ? Accel::Embree : useBsp ? Accel::Bsp : Accel::None};
+    }
     // Image height for a width with the aspect ratio of the loaded scene (see
     // imageHeightFor in render_limits.h).
     int imageHeightFor(int width) const;

@@ -20,6 +20,8 @@
 #include "python/render_bands_source.h"
 #include "python/script_scene.h"
 #include "python/whole_number.h"
+#include "accel/embree_index.h"
+#include "tracer/scene_from_text.h"
 
 namespace py = pybind11;
 
@@ -83,14 +85,35 @@ py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 using OptionalNumber = std::optional<WholeNumber>;
 using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
 
+using OptionalText = std::optional<std::string>;
+
+// The structure a render asks for: `accel` by name, or else the BSP switch.
+Accel accelArgument(const char* function, bool bsp, const OptionalText& accel) {
+    if (!accel) {
+        return bsp ? Accel::Bsp : Accel::None;
+    }
+    const std::optional<Accel> named = accelNamed(*accel);
+    if (!named) {
+        throw py::value_error(std::string(function) + "() accel must be 'bsp', 'embree' or 'none', not " +
+                              py::repr(py::str(*accel)).cast<std::string>());
+    }
+    if (!bsp && *named != Accel::None) {
+        throw py::value_error(std::string(function) + "() got bsp=False and accel=" +
+                              py::repr(py::str(*accel)).cast<std::string>() +
+                              ": give one of them");
+    }
+    return *named;
+}
+
 RenderRequest request(const char* function, WholeNumber width, WholeNumber depth, bool antialias,
-                      bool bsp, double cutoff, OptionalNumber threads = std::nullopt,
-                      OptionalRows rows = std::nullopt, bool counted = false) {
+                      bool bsp, const OptionalText& accel, double cutoff,
+                      OptionalNumber threads = std::nullopt, OptionalRows rows = std::nullopt,
+                      bool counted = false) {
     RenderRequest wanted{
         integerArgument(width, function, "width"),
         integerArgument(depth, function, "depth"),
         antialias,
-        bsp,
+        accelArgument(function, bsp, accel),
         threads ? integerArgument(*threads, function, "threads") : defaultThreadCount(),
         std::nullopt,
         counted,
@@ -155,9 +178,9 @@ bool tellProgress(const py::function& progress, double share) {
 
 py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
                   bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff,
-                  const std::optional<py::function>& progress) {
+                  const std::optional<py::function>& progress, const OptionalText& accel) {
     const RenderRequest wanted =
-        request("render", width, depth, antialias, bsp, cutoff, threads, rows, stats);
+        request("render", width, depth, antialias, bsp, accel, cutoff, threads, rows, stats);
     if (!numpyProblem.empty()) {
         throw py::import_error("render() returns NumPy arrays, and NumPy could not be imported: " +
                                numpyProblem);
@@ -188,8 +211,9 @@ py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool
 }
 
 py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber width,
-               WholeNumber depth, bool antialias, bool bsp, double cutoff) {
-    const RenderRequest wanted = request("probe", width, depth, antialias, bsp, cutoff);
+               WholeNumber depth, bool antialias, bool bsp, double cutoff,
+               const OptionalText& accel) {
+    const RenderRequest wanted = request("probe", width, depth, antialias, bsp, accel, cutoff);
     const int column = integerArgument(x, "probe", "x");
     const int row = integerArgument(y, "probe", "y");
     ProbeResult result;
@@ -275,6 +299,8 @@ PYBIND11_MODULE(rayscene, m) {
             PyErr_SetObject(PyExc_ValueError, pythonText(e.what()).ptr());
         } catch (const NotEnoughMemory& e) {
             PyErr_SetObject(PyExc_MemoryError, pythonText(e.what()).ptr());
+        } catch (const EmbreeUnavailable& e) {
+            PyErr_SetObject(PyExc_RuntimeError, pythonText(embreeRefusal(e)).ptr());
         }
     });
 
@@ -295,19 +321,21 @@ PYBIND11_MODULE(rayscene, m) {
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
              py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
              py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
-             py::arg("progress") = py::none(),
+             py::arg("progress") = py::none(), py::arg("accel") = py::none(),
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False, cutoff=0.0, progress=None)\n--\n\n"
+             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
              "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
              "reflected and refracted rays whose weight is below it. A progress function is called "
              "on the calling thread, at most ten times a second, with the share of the image "
-             "done (0 to 1), and with 1.0 once the render has finished.")
+             "done (0 to 1), and with 1.0 once the render has finished. accel names the "
+             "nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
-             py::arg("cutoff") = 0.0,
-             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True, cutoff=0.0)"
+             py::arg("cutoff") = 0.0, py::arg("accel") = py::none(),
+             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True, cutoff=0.0, "
+             "accel=None)"
              "\n--\n\n"
              "Traces pixel (x, y), top row 0, once more and returns its rays.");
 

@@ -27,7 +27,7 @@ public:
 };
 
 TraceSettings settingsOf(const RenderRequest& request) {
-    return {request.depth, request.cutoff, request.antialias, request.useBsp};
+    return {request.depth, request.cutoff, request.antialias, request.accel};
 }
 
 // The tracer's buffer (and the render's statistics, when counted) top row first.
@@ -141,6 +141,7 @@ int ScriptScene::imageHeight(const RenderRequest& request) const {
 std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
+    scene->prepare(request.accel);
     RenderJob job =
         RenderJob::wholeImage(settingsOf(request), request.width, height, request.threads);
     if (request.rows) {
@@ -187,6 +188,7 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
                             ") is outside the image: it is " + std::to_string(request.width) +
                             " x " + std::to_string(height) + " pixels.");
     }
+    scene->prepare(request.accel);
     // The window's probe traces into the last render's buffer while it has the image's size,
     // so antialiasing reuses that render's corners; else into a new black one.
     std::lock_guard<std::mutex> guard(latestGuard);

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "scene/accel_choice.h"
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/trace_counts.h"
@@ -47,7 +48,7 @@ struct RenderRequest {
     int width = 150;
     int depth = 0;
     bool antialias = false;
-    bool useBsp = true;
+    Accel accel = Accel::Bsp;
     int threads = 1;
     std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
     bool counted = false;                     // gather the render's statistics

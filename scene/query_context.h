@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scene/accel_choice.h"
+
 struct TraceCounts;
 
 // Takes the diagnostic lines the ray probe's shading writes.
@@ -15,7 +17,7 @@ protected:
 // than read from anything shared, so that renders of different scenes, or of one scene with
 // different settings, can run at once.
 struct QueryContext {
-    bool useBsp = true;                 // through the BSP tree, or the list of objects
+    Accel accel = Accel::Bsp;           // the structure the bounded objects are queried through
     bool recordRays = false;            // append every query to the scene's rayLog (the probe)
     TraceCounts* counts = nullptr;      // where the queries' work is added; null counts nothing
     ProbeSink* probeTracing = nullptr;  // set while the probe retraces a pixel: shading writes

@@ -49,8 +49,9 @@ public:
 
     // Loads a scene file, reporting every failure through the reporter's alert and the
     // parser's warnings through its warn. A file that cannot be opened keeps the current
-    // scene; any other failure leaves no scene.
-    bool loadScene(const std::string& path, Reporter& reporter);
+    // scene; any other failure leaves no scene. The scene is prepared for queries through
+    // `accel` (Scene::initialize).
+    bool loadScene(const std::string& path, Reporter& reporter, Accel accel = Accel::Bsp);
     // The aspect ratio of the loaded scene's camera, 1.0 without a scene.
     double aspectRatio() const;
 

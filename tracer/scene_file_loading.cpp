@@ -8,14 +8,14 @@
 #include "tracer/scene_from_text.h"
 #include "world/scene.h"
 
-bool RayTracer::loadScene(const std::string& path, Reporter& reporter) {
+bool RayTracer::loadScene(const std::string& path, Reporter& reporter, Accel accel) {
     std::ifstream file;
     if (!openSceneFile(path, file)) {
         reporter.alert(unreadableSceneMessage(path));
         return false;  // the current scene stays
     }
     setScene(nullptr);  // before reading: the old scene's memory is not held through the new one's
-    SceneReading reading = readScene(file, sceneFolderOf(path));
+    SceneReading reading = readScene(file, sceneFolderOf(path), accel);
     // Warnings come first, also before an error: a name misspelt early explains a
     // redefinition later.
     for (const std::string& warning : reading.warnings) {

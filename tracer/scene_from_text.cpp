@@ -10,7 +10,7 @@
 #include "scene/texture_map.h"
 #include "world/scene.h"
 
-SceneReading readScene(std::istream& text, const std::string& folder) {
+SceneReading readScene(std::istream& text, const std::string& folder, Accel accel) {
     Tokenizer tokenizer(text, false);
     Parser parser(tokenizer, folder);
     SceneReading reading;
@@ -32,9 +32,18 @@ SceneReading readScene(std::istream& text, const std::string& folder) {
         reading.warnings.push_back(printableText(warning));
     }
     if (reading.scene) {
-        reading.scene->initialize();
+        try {
+            reading.scene->initialize(accel);
+        } catch (const EmbreeUnavailable& e) {
+            reading.scene.reset();
+            reading.error = embreeRefusal(e);
+        }
     }
     return reading;
+}
+
+std::string embreeRefusal(const EmbreeUnavailable& refusal) {
+    return std::string("Cannot use Embree: ") + refusal.what() + ".";
 }
 
 std::string sceneFolderOf(const std::string& path) {

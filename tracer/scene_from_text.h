@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "scene/accel_choice.h"
+
+class EmbreeUnavailable;
 class Scene;
 
 // A scene read from text, or why it could not be read: what every front end reports.
@@ -19,9 +22,13 @@ struct SceneReading {
     int errorColumn = 0;
 };
 
-// Parses a whole scene from `text` and prepares it for queries. Texture file names resolve
-// against `folder`. The scene is not yet attached to any front end's switches.
-SceneReading readScene(std::istream& text, const std::string& folder);
+// Parses a whole scene from `text` and prepares it for queries through `accel` (Scene::
+// initialize). Texture file names resolve against `folder`. The scene is not yet attached to
+// any front end's switches.
+SceneReading readScene(std::istream& text, const std::string& folder, Accel accel = Accel::Bsp);
+
+// What the user is told when Embree's structure cannot be built.
+std::string embreeRefusal(const EmbreeUnavailable& refusal);
 
 // The folder a scene file's texture names resolve against: the part of the path before its
 // last '/' or '\', or "." when it has neither ("scenes/a.ray" -> "scenes", "a.ray" -> ".").

@@ -18,9 +18,11 @@ void secondsLine(std::ostringstream& out, const char* name, double seconds) {
 
 }  // namespace
 
-std::string statisticsTable(const TraceCounts& counts, const StageTimes& times) {
+std::string statisticsTable(const TraceCounts& counts, const StageTimes& times, Accel accel) {
     std::ostringstream out;
     out << "Render statistics\n";
+    out << "  " << std::left << std::setw(22) << "acceleration" << std::right << std::setw(14)
+        << accelName(accel) << "\n";
     countLine(out, "camera rays", counts.cameraRays);
     countLine(out, "reflected rays", counts.reflectedRays);
     countLine(out, "refracted rays", counts.refractedRays);

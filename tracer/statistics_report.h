@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "scene/accel_choice.h"
 #include "scene/trace_counts.h"
 
 // How long each stage of a batch run took, in seconds, and the process's peak memory.
@@ -13,8 +14,8 @@ struct StageTimes {
     long peakKilobytes = 0;
 };
 
-// The statistics table printed after a render, one quantity a line.
-std::string statisticsTable(const TraceCounts& counts, const StageTimes& times);
+// The statistics table printed after a render through `accel`, one quantity a line.
+std::string statisticsTable(const TraceCounts& counts, const StageTimes& times, Accel accel);
 
 // The counts of one probed pixel, on one line.
 std::string probeCountsLine(const TraceCounts& counts);

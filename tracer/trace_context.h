@@ -9,7 +9,7 @@ struct TraceSettings {
     // Secondary rays whose weight (largest channel) is below this are not traced; 0 traces all.
     double cutoff = 0;
     bool antialias = false;
-    bool useBsp = true;
+    Accel accel = Accel::Bsp;  // the nearest-hit structure
 };
 
 // One thread's tracing: the settings, and how its scene queries run. A render's workers
@@ -23,11 +23,11 @@ struct TraceContext {
 
     // A render worker's context, counting into `counts` when it is set.
     static TraceContext forRender(const TraceSettings& settings, TraceCounts* counts = nullptr) {
-        return {settings, {settings.useBsp, false, counts, nullptr}};
+        return {settings, {settings.accel, false, counts, nullptr}};
     }
     // The probe's: every query recorded, the shading's diagnostic line written to `lines`.
     static TraceContext forProbe(const TraceSettings& settings, TraceCounts* counts,
                                  ProbeSink* lines) {
-        return {settings, {settings.useBsp, true, counts, lines}};
+        return {settings, {settings.accel, true, counts, lines}};
     }
 };

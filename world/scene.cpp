@@ -50,8 +50,7 @@ Scene::~Scene() {
     bspTree.reset();
 }
 
-void Scene::initialize() {
-    bspTree = std::make_unique<BspTree>();
+void Scene::initialize(Accel accel) {
     boundedObjects.reserve(objects.size());
     bool first = true;
     for (const auto& object : objects) {
@@ -63,10 +62,27 @@ void Scene::initialize() {
             unboundedObjects.push_back(object.get());
         }
     }
+    buildStructure(accel);
+}
+
+void Scene::buildStructure(Accel accel) {
     const auto start = std::chrono::steady_clock::now();
-    bspTree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
+    if (accel == Accel::Embree) {
+        embreeIndex = std::make_unique<EmbreeIndex>(boundedObjects, sceneBounds);
+    } else {
+        auto tree = std::make_unique<BspTree>();
+        tree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
+        bspTree = std::move(tree);
+    }
     treeBuildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void Scene::prepare(Accel accel) {
+    const std::lock_guard<std::mutex> lock(preparing);
+    if (accel == Accel::Embree ? embreeIndex == nullptr : bspTree == nullptr) {
+        buildStructure(accel);
+    }
 }
 
 bool Scene::intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const {
@@ -85,20 +101,26 @@ bool Scene::nearest(const Ray& ray, Intersection& isect, const QueryContext& con
     if (Counting) {
         counts->walk.objectTests += unboundedObjects.size();
     }
-    if (context.useBsp) {
-        if (bspTree) {
-            const ClipResult clip = bspTree->clipRay(ray);
-            if (clip.hit) {
-                Intersection candidate;
-                if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax, 0,
-                                      Counting ? &counts->walk : nullptr) &&
-                    isNearer(found, candidate.t, isect.t)) {
-                    isect = candidate;
-                    found = true;
-                }
+    if (context.accel == Accel::Embree && embreeIndex) {
+        Intersection candidate;
+        if (embreeIndex->nearest(ray, candidate, Counting ? &counts->walk : nullptr) &&
+            isNearer(found, candidate.t, isect.t)) {
+            isect = candidate;
+            found = true;
+        }
+    } else if (context.accel == Accel::Bsp && bspTree) {
+        const ClipResult clip = bspTree->clipRay(ray);
+        if (clip.hit) {
+            Intersection candidate;
+            if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax, 0,
+                                  Counting ? &counts->walk : nullptr) &&
+                isNearer(found, candidate.t, isect.t)) {
+                isect = candidate;
+                found = true;
             }
         }
     } else {
+        // No structure, or one not prepared: every bounded object, in order.
         found = nearestInList(boundedObjects, ray, isect, found);
         if (Counting) {
             counts->walk.objectTests += boundedObjects.size();

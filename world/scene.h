@@ -2,13 +2,16 @@
 
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "accel/bsp_tree.h"
+#include "accel/embree_index.h"
 #include "math/bounding_box.h"
 #include "math/ray.h"
+#include "scene/accel_choice.h"
 #include "scene/camera.h"
 #include "scene/intersection.h"
 #include "scene/object_arena.h"
@@ -35,8 +38,9 @@ public:
     Vec3 ambient;
     TextureCache textureCache;
     BoundingBox sceneBounds;
-    double treeBuildSeconds = 0.0;     // how long initialize took to build the BSP tree
-    std::unique_ptr<BspTree> bspTree;  // built by initialize
+    double treeBuildSeconds = 0.0;  // how long the last structure built took
+    std::unique_ptr<BspTree> bspTree;          // built by initialize unless it builds Embree's
+    std::unique_ptr<EmbreeIndex> embreeIndex;  // built when a query structure asks for it
     // The queries of the last probe, for the debugging view; appended by const queries whose
     // context records rays. Renders never record, so they may share the scene meanwhile.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;
@@ -55,17 +59,28 @@ public:
     // TextureMapException (and caches nothing) when the image cannot be loaded.
     TextureMap* getTexture(const std::string& fileName) { return textureCache.get(fileName); }
 
-    // Splits objects into bounded and unbounded ones, computes sceneBounds and builds the BSP
-    // tree over the bounded ones (whatever the BSP switch says). Called once.
-    void initialize();
+    // Splits objects into bounded and unbounded ones, computes sceneBounds and builds the
+    // structure over the bounded ones that `accel` needs: the BSP tree for Accel::Bsp and
+    // Accel::None (so that the switch can be turned on later), Embree's for Accel::Embree.
+    // Called once. Throws EmbreeUnavailable when Embree's cannot be built.
+    void initialize(Accel accel = Accel::Bsp);
+
+    // Builds the structure `accel` queries when the scene does not have it yet (once, whatever
+    // the threads that ask). Call it before queries with that choice start; they read it
+    // without a lock. Throws EmbreeUnavailable.
+    void prepare(Accel accel);
 
     // Nearest hit, written into isect. A later candidate replaces the current one only when
     // strictly nearer; unbounded objects are tested first, then the bounded ones through the
-    // BSP tree or, with the context's switch off, in list order. On a miss isect.t becomes
-    // NoHitDistance. A context that records rays appends every query to rayLog.
+    // context's structure (BSP tree or Embree's, which must be prepared) or, with none, in
+    // list order. On a miss isect.t becomes NoHitDistance. A context that records rays
+    // appends every query to rayLog.
     bool intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const;
 
 private:
+    void buildStructure(Accel accel);
+
+    std::mutex preparing;  // guards building a structure after initialize
     // The query, adding its rays, hits and work to `counts` when Counting.
     template <bool Counting>
     bool nearest(const Ray& ray, Intersection& isect, const QueryContext& context,

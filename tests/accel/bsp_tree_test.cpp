@@ -366,7 +366,7 @@ TEST_F(BspWalk, OriginInsideTheSceneBoxFindsWhatTheListFinds) {
     ASSERT_LT(scene->bspTree->clipRay(ray).tMin, 0);
     Intersection withTree, withList;
     ASSERT_TRUE(scene->intersect(ray, withTree, {}));
-    ASSERT_TRUE(scene->intersect(ray, withList, {.useBsp = false}));
+    ASSERT_TRUE(scene->intersect(ray, withList, {.accel = Accel::None}));
     EXPECT_EQ(withTree.object, withList.object);
     EXPECT_EQ(withTree.t, withList.t);
 }
@@ -415,7 +415,7 @@ TEST(BspRandomized, TreeAndListGiveTheSameNearestHit) {
             Intersection withTree;
             const bool foundWithTree = scene->intersect(ray, withTree, {});
             Intersection withList;
-            const bool foundWithList = scene->intersect(ray, withList, {.useBsp = false});
+            const bool foundWithList = scene->intersect(ray, withList, {.accel = Accel::None});
             Intersection withShallow;
             const ClipResult clip = shallow.clipRay(ray);
             const bool foundWithShallow =

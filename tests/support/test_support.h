@@ -30,7 +30,7 @@ inline TraceContext probeContext(const TraceSettings& settings = {}) {
 
 // Records every query in the scene's rayLog, as the probe's queries do.
 inline QueryContext recordingQueries(bool useBsp = true) {
-    return {useBsp, true, nullptr, nullptr};
+    return {useBsp ? Accel::Bsp : Accel::None, true, nullptr, nullptr};
 }
 
 inline void expectNear(const Vec3& actual, const Vec3& expected, double tolerance = 1e-12) {

@@ -45,7 +45,7 @@ protected:
     Counted render(int depth, bool bsp, int threads = 1, bool antialias = false) {
         tracer.resizeBuffer(1, 1);  // a fresh corner cache for every render
         RenderStatistics statistics;
-        RenderJob job = RenderJob::wholeImage({depth, 0, antialias, bsp}, W, H, threads);
+        RenderJob job = RenderJob::wholeImage({depth, 0, antialias, bsp ? Accel::Bsp : Accel::None}, W, H, threads);
         job.statistics = &statistics;
         EXPECT_EQ(renderImage(tracer, job).outcome, RenderOutcome::Finished);
 

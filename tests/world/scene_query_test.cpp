@@ -27,7 +27,7 @@ TEST(SceneQuery, NearestWinsAndTiesKeepTheEarlierObject) {
     b.add<Square>(translation(0, 0, -4), Material());  // same distance, later in the list
     auto scene = b.finish();
     Intersection isect;
-    const QueryContext list{.useBsp = false};
+    const QueryContext list{.accel = Accel::None};
     ASSERT_TRUE(scene->intersect(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), isect, list));
     EXPECT_EQ(isect.object, first);
     EXPECT_DOUBLE_EQ(isect.t, 4);
@@ -99,7 +99,7 @@ TEST(SceneQuery, CountsTheTreesWorkRayByRay) {
         SCOPED_TRACE(c.what);
         for (bool bsp : {true, false}) {
             TraceCounts counts;
-            const QueryContext counting{.useBsp = bsp, .counts = &counts};
+            const QueryContext counting{.accel = bsp ? Accel::Bsp : Accel::None, .counts = &counts};
             Intersection isect;
             const bool hit =
                 scene->intersect(Ray(c.origin, c.direction, RayKind::Reflection), isect, counting);

@@ -1,0 +1,258 @@
+#include "accel/embree_index.h"
+
+#include <embree3/rtcore.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "accel/float_box.h"
+#include "scene/scene_object.h"
+#include "scene/transform.h"
+
+namespace {
+
+// Scenes whose coordinates reach beyond this cannot be held in float boxes with room to spare.
+constexpr double LargestCoordinate = 1e30;
+// Embree casts the ray in floats from a point on the scene box: it strays from the double ray
+// by a few units in the 24th bit of the scene's largest coordinate. Boxes are padded by 64
+// times that, so the float ray enters the box of every object the double ray hits.
+constexpr double FloatRayPad = 0x1p-18;
+// Cull distances are raised by this share, far above the rounding of Embree's box distances.
+constexpr double CullSlack = 1e-6;
+
+}  // namespace
+
+struct EmbreeIndex::Impl {
+    const std::vector<SceneObject*>& objects;
+    BoundingBox sceneBounds;
+    double rayPad = 0.0;
+    // Objects whose hits may leave their box (or whose box is not a number): tested always.
+    std::vector<std::uint32_t> loose;
+    // The list position of each Embree primitive; empty when every object is boxed, in order.
+    std::vector<std::uint32_t> boxedPositions;
+    RTCDevice device = nullptr;
+    RTCScene scene = nullptr;
+    std::string error;
+
+    Impl(const std::vector<SceneObject*>& list, const BoundingBox& box)
+        : objects(list), sceneBounds(box) {}
+    ~Impl() {
+        if (scene) {
+            rtcReleaseScene(scene);
+        }
+        if (device) {
+            rtcReleaseDevice(device);
+        }
+    }
+
+    std::uint32_t positionOf(unsigned primitive) const {
+        return boxedPositions.empty() ? primitive : boxedPositions[primitive];
+    }
+    void build();
+};
+
+namespace {
+
+// The box Embree keeps for an object: its bounds, with the BSP's margin for the rounding of
+// hit points and the float ray's pad, rounded outward. False when the box says nothing.
+bool paddedBox(const SceneObject& object, double rayPad, FloatBox& padded) {
+    if (!object.hitsStayInBounds()) {
+        return false;
+    }
+    BoundingBox box = object.bounds;
+    for (int k = 0; k < 3; ++k) {
+        const double margin =
+            HitEpsilon + 1e-9 * std::max(std::abs(box.min[k]), std::abs(box.max[k])) + rayPad;
+        box.min[k] -= margin;
+        box.max[k] += margin;
+        if (!std::isfinite(box.min[k]) || !std::isfinite(box.max[k])) {
+            return false;
+        }
+    }
+    padded = FloatBox::around(box);
+    return true;
+}
+
+// One query's state, handed to the intersect callback through Embree's context (first).
+struct Query {
+    RTCIntersectContext context;
+    const EmbreeIndex::Impl* index;
+    const Ray* ray;
+    Intersection* best;
+    WalkCounts* counts;
+    double start;       // where Embree's float ray starts along the double ray
+    double acceptance;  // hits beyond the scene box (and HitEpsilon) are refused, as by the BSP
+    std::uint32_t bestPosition = 0;
+    bool found = false;
+    const Transform* cachedTransform = nullptr;
+    ObjectRay cachedRay;
+
+    // Tests the object at this list position; true when its hit became the best.
+    bool consider(std::uint32_t position) {
+        const SceneObject& object = *index->objects[position];
+        if (counts) {
+            ++counts->objectTests;
+        }
+        if (object.transform != cachedTransform) {
+            cachedRay = SceneObject::toObjectSpace(*object.transform, *ray);
+            cachedTransform = object.transform;
+        }
+        Intersection candidate;
+        if (!object.intersectObjectRay(cachedRay, candidate)) {
+            return false;
+        }
+        const double t = candidate.t;
+        if (!(t <= acceptance)) {  // also refuses a distance that is not a number
+            return false;
+        }
+        if (found && !(t < best->t || (t == best->t && position < bestPosition))) {
+            return false;
+        }
+        *best = candidate;
+        bestPosition = position;
+        found = true;
+        return true;
+    }
+
+    // The float distance past which Embree may skip boxes: beyond every hit that can still
+    // win (ties included).
+    float cullDistance() const {
+        const double limit = found ? best->t : acceptance;
+        return std::max(0.0f, FloatBox::above((limit - start) * (1.0 + CullSlack)));
+    }
+};
+
+void boundsOf(const RTCBoundsFunctionArguments* args) {
+    const auto* index = static_cast<const EmbreeIndex::Impl*>(args->geometryUserPtr);
+    const SceneObject& object = *index->objects[index->positionOf(args->primID)];
+    FloatBox box;
+    paddedBox(object, index->rayPad, box);  // boxed objects only reach here
+    *args->bounds_o = {box.lo[0], box.lo[1], box.lo[2], 0.0f,
+                       box.hi[0], box.hi[1], box.hi[2], 0.0f};
+}
+
+void intersectOne(const RTCIntersectFunctionNArguments* args) {
+    // The queries cast single rays, so N is 1.
+    if (!args->valid[0]) {
+        return;
+    }
+    auto* query = reinterpret_cast<Query*>(args->context);
+    const std::uint32_t position = query->index->positionOf(args->primID);
+    if (query->consider(position)) {
+        auto* rayhit = reinterpret_cast<RTCRayHit*>(args->rayhit);
+        rayhit->ray.tfar = query->cullDistance();
+        rayhit->hit.geomID = args->geomID;
+        rayhit->hit.primID = args->primID;
+    }
+}
+
+void noteError(void* userPtr, RTCError, const char* message) {
+    auto* error = static_cast<std::string*>(userPtr);
+    if (error->empty()) {
+        *error = message ? message : "unknown error";
+    }
+}
+
+}  // namespace
+
+void EmbreeIndex::Impl::build() {
+    double largest = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        largest = std::max({largest, std::abs(sceneBounds.min[k]), std::abs(sceneBounds.max[k])});
+    }
+    if (!(largest <= LargestCoordinate)) {
+        throw EmbreeUnavailable(
+            "the scene reaches beyond 1e30, more than its single-precision boxes hold");
+    }
+    rayPad = largest * FloatRayPad;
+
+    std::uint32_t boxed = 0;
+    FloatBox box;
+    for (std::uint32_t p = 0; p < objects.size(); ++p) {
+        if (paddedBox(*objects[p], rayPad, box)) {
+            ++boxed;
+        } else {
+            loose.push_back(p);
+        }
+    }
+    if (!loose.empty()) {
+        boxedPositions.reserve(boxed);
+        for (std::uint32_t p = 0; p < objects.size(); ++p) {
+            if (paddedBox(*objects[p], rayPad, box)) {
+                boxedPositions.push_back(p);
+            }
+        }
+    }
+
+    device = rtcNewDevice(nullptr);
+    if (!device) {
+        throw EmbreeUnavailable("Embree could not start: " +
+                                std::to_string(static_cast<int>(rtcGetDeviceError(nullptr))));
+    }
+    rtcSetDeviceErrorFunction(device, noteError, &error);
+    scene = rtcNewScene(device);
+    if (boxed > 0) {
+        RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
+        rtcSetGeometryUserPrimitiveCount(geometry, boxed);
+        rtcSetGeometryUserData(geometry, this);
+        rtcSetGeometryBoundsFunction(geometry, boundsOf, this);
+        rtcSetGeometryIntersectFunction(geometry, intersectOne);
+        rtcCommitGeometry(geometry);
+        rtcAttachGeometry(scene, geometry);
+        rtcReleaseGeometry(geometry);
+    }
+    rtcCommitScene(scene);
+    if (!error.empty()) {
+        throw EmbreeUnavailable("Embree could not build the scene's structure: " + error);
+    }
+}
+
+EmbreeIndex::EmbreeIndex(const std::vector<SceneObject*>& objects, const BoundingBox& sceneBounds)
+    : impl(std::make_unique<Impl>(objects, sceneBounds)) {
+    impl->build();
+}
+
+EmbreeIndex::~EmbreeIndex() = default;
+
+bool EmbreeIndex::builtIn() { return true; }
+
+bool EmbreeIndex::nearest(const Ray& ray, Intersection& isect, WalkCounts* counts) const {
+    // A ray that misses the scene box hits no bounded object, as the BSP tree decides.
+    const ClipResult clip = clipRay(impl->sceneBounds, ray);
+    if (!clip.hit) {
+        return false;
+    }
+    Query query;
+    rtcInitIntersectContext(&query.context);
+    query.index = impl.get();
+    query.ray = &ray;
+    query.best = &isect;
+    query.counts = counts;
+    query.start = std::max(0.0, clip.tMin);
+    query.acceptance = clip.tMax + HitEpsilon;
+    for (const std::uint32_t position : impl->loose) {
+        query.consider(position);
+    }
+    if (impl->loose.size() < impl->objects.size()) {
+        const Vec3 from = ray.at(query.start);
+        RTCRayHit rayhit;
+        rayhit.ray.org_x = static_cast<float>(from.x);
+        rayhit.ray.org_y = static_cast<float>(from.y);
+        rayhit.ray.org_z = static_cast<float>(from.z);
+        rayhit.ray.tnear = 0.0f;
+        rayhit.ray.dir_x = static_cast<float>(ray.direction.x);
+        rayhit.ray.dir_y = static_cast<float>(ray.direction.y);
+        rayhit.ray.dir_z = static_cast<float>(ray.direction.z);
+        rayhit.ray.time = 0.0f;
+        rayhit.ray.tfar = query.cullDistance();
+        rayhit.ray.mask = std::numeric_limits<unsigned>::max();
+        rayhit.ray.id = 0;
+        rayhit.ray.flags = 0;
+        rayhit.hit.geomID = RTC_INVALID_GEOMETRY_ID;
+        rayhit.hit.instID[0] = RTC_INVALID_GEOMETRY_ID;
+        rtcIntersect1(impl->scene, &query.context, &rayhit);
+    }
+    return query.found;
+}
