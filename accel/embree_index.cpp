@@ -55,24 +55,35 @@ struct EmbreeIndex::Impl {
 
 namespace {
 
-// The box Embree keeps for an object: its bounds, with the BSP's margin for the rounding of
-// hit points and the float ray's pad, rounded outward. False when the box says nothing.
-bool paddedBox(const SceneObject& object, double rayPad, FloatBox& padded) {
+// Objects whose box bounds every hit; the others are tested on every query.
+bool boxed(const SceneObject& object) {
     if (!object.hitsStayInBounds()) {
         return false;
     }
-    BoundingBox box = object.bounds;
     for (int k = 0; k < 3; ++k) {
-        const double margin =
-            HitEpsilon + 1e-9 * std::max(std::abs(box.min[k]), std::abs(box.max[k])) + rayPad;
-        box.min[k] -= margin;
-        box.max[k] += margin;
-        if (!std::isfinite(box.min[k]) || !std::isfinite(box.max[k])) {
+        if (!std::isfinite(object.bounds.min[k]) || !std::isfinite(object.bounds.max[k])) {
             return false;
         }
     }
-    padded = FloatBox::around(box);
     return true;
+}
+
+// The box Embree keeps for a boxed object: its bounds with the BSP's margin for the rounding
+// of hit points and the float ray's pad, and a part in 2^22 of the face's distance from the
+// origin more, so that the conversion to float (which rounds by at most a part in 2^24)
+// cannot move a face inward.
+RTCBounds paddedBox(const SceneObject& object, double rayPad) {
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+        const double low = object.bounds.min[k];
+        const double high = object.bounds.max[k];
+        const double largest = std::max(std::abs(low), std::abs(high));
+        const double pad = HitEpsilon + 1e-9 * largest + rayPad;
+        const double margin = pad + (largest + pad) * 0x1p-22;
+        lo[k] = static_cast<float>(low - margin);
+        hi[k] = static_cast<float>(high + margin);
+    }
+    return {lo[0], lo[1], lo[2], 0.0f, hi[0], hi[1], hi[2], 0.0f};
 }
 
 // One query's state, handed to the intersect callback through Embree's context (first).
@@ -126,11 +137,7 @@ struct Query {
 
 void boundsOf(const RTCBoundsFunctionArguments* args) {
     const auto* index = static_cast<const EmbreeIndex::Impl*>(args->geometryUserPtr);
-    const SceneObject& object = *index->objects[index->positionOf(args->primID)];
-    FloatBox box;
-    paddedBox(object, index->rayPad, box);  // boxed objects only reach here
-    *args->bounds_o = {box.lo[0], box.lo[1], box.lo[2], 0.0f,
-                       box.hi[0], box.hi[1], box.hi[2], 0.0f};
+    *args->bounds_o = paddedBox(*index->objects[index->positionOf(args->primID)], index->rayPad);
 }
 
 void intersectOne(const RTCIntersectFunctionNArguments* args) {
@@ -168,19 +175,16 @@ void EmbreeIndex::Impl::build() {
     }
     rayPad = largest * FloatRayPad;
 
-    std::uint32_t boxed = 0;
-    FloatBox box;
     for (std::uint32_t p = 0; p < objects.size(); ++p) {
-        if (paddedBox(*objects[p], rayPad, box)) {
-            ++boxed;
-        } else {
+        if (!boxed(*objects[p])) {
             loose.push_back(p);
         }
     }
+    const std::size_t boxedCount = objects.size() - loose.size();
     if (!loose.empty()) {
-        boxedPositions.reserve(boxed);
+        boxedPositions.reserve(boxedCount);
         for (std::uint32_t p = 0; p < objects.size(); ++p) {
-            if (paddedBox(*objects[p], rayPad, box)) {
+            if (boxed(*objects[p])) {
                 boxedPositions.push_back(p);
             }
         }
@@ -193,9 +197,9 @@ void EmbreeIndex::Impl::build() {
     }
     rtcSetDeviceErrorFunction(device, noteError, &error);
     scene = rtcNewScene(device);
-    if (boxed > 0) {
+    if (boxedCount > 0) {
         RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_USER);
-        rtcSetGeometryUserPrimitiveCount(geometry, boxed);
+        rtcSetGeometryUserPrimitiveCount(geometry, static_cast<unsigned>(boxedCount));
         rtcSetGeometryUserData(geometry, this);
         rtcSetGeometryBoundsFunction(geometry, boundsOf, this);
         rtcSetGeometryIntersectFunction(geometry, intersectOne);

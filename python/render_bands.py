@@ -99,10 +99,10 @@ def _picture_size(shipment, width):
     return _scene_of(shipment).size(width)
 
 
-def _band(shipment, rows, width, depth, antialias, bsp):
+def _band(shipment, rows, width, depth, antialias, bsp, accel):
     """One band of rows of the shipped scene, rendered on one thread."""
     return _scene_of(shipment).render(width=width, depth=depth, antialias=antialias, bsp=bsp,
-                                      threads=1, rows=rows)
+                                      threads=1, rows=rows, accel=accel)
 
 
 def _band_rows(height, bands):
@@ -148,7 +148,7 @@ def _whole_number(value, name):
 
 
 def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
-                 antialias=False, bsp=True, progress=None):
+                 antialias=False, bsp=True, progress=None, accel=None):
     """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
     one thread a band, and returns the whole picture as render does (a uint8 array of shape
     (height, width, 3), top row first); with output, writes it there as write_png does.
@@ -156,8 +156,9 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     The scene and the files it names are sent to the workers (no shared folder is needed).
     bands: how many bands (default twice the cluster's threads; at most one a row). progress:
     None shows a bar on a terminal (tqdm), False shows nothing, a function is called with the
-    share of the rows done (0 to 1), and with 1.0 at the end. A band that raises stops the
-    others and its error reaches the caller; nothing is written then."""
+    share of the rows done (0 to 1), and with 1.0 at the end. accel names the nearest-hit
+    structure as for render. A band that raises stops the others and its error reaches the
+    caller; nothing is written then."""
     try:
         from distributed import as_completed
     except ImportError as missing:
@@ -172,6 +173,8 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     if progress is not None and progress is not False and not callable(progress):
         raise TypeError("render_bands(): progress must be None, False or a function of the "
                         f"share done, not {type(progress).__name__}")
+    if accel not in (None, "bsp", "embree", "none"):
+        raise ValueError(f"render_bands(): accel must be 'bsp', 'embree' or 'none', not {accel!r}")
     width = _whole_number(width, "width")
     depth = _whole_number(depth, "depth")
     if output is not None:
@@ -194,7 +197,7 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
         shown = _Progress(progress, height)
         n = len(rows)
         futures += client.map(_band, [shipped] * n, rows, [width] * n, [depth] * n,
-                              [antialias] * n, [bsp] * n,
+                              [antialias] * n, [bsp] * n, [accel] * n,
                               key=[f"rayscene-band-{run}-{k}" for k in range(n)])
         band_of = {future.key: k for k, future in enumerate(futures[1:])}
         pieces = {}

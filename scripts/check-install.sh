@@ -38,6 +38,10 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
     "$root/bin/ray-render-bands" -n 3 showcase.ray bands.png -w 48 -r 2 >"$work/bands.txt" 2>&1) ||
     fail "the installed band runner failed: $(cat "$work/bands.txt")"
 cmp -s "$work/scenes/out.png" "$work/scenes/bands.png" || fail "bands differ from the whole render"
+# Embree's structure, through the installed program and the library it depends on.
+(cd "$work/scenes" && "$root/bin/ray" -w 48 -r 2 --accel embree showcase.ray embree.png \
+    >"$work/embree.txt" 2>&1) || fail "the installed program with Embree failed: $(cat "$work/embree.txt")"
+cmp -s "$work/scenes/out.png" "$work/scenes/embree.png" || fail "Embree's picture differs"
 version=$(RAY="$root/bin/ray" "$root/bin/ray-render-bands" --version 2>&1) ||
     fail "band runner --version: $version"
 [ "$version" = "ray-render-bands $("$root/bin/ray" --version | sed 's/^ray //')" ] ||
@@ -89,6 +93,7 @@ grep -q " ./usr/lib/python3/dist-packages/rayscene\.pyi\$" <<<"$contents" ||
 [ "$(dpkg-deb -f "$deb" Package)" = ray-tracer ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 grep -q libfltk <<<"$depends" || fail "dependencies not read off the program: $depends"
+grep -q libembree3 <<<"$depends" || fail "Embree's runtime is not a dependency: $depends"
 # The band runner stops without GNU parallel; apt installs recommended packages by default.
 recommends=$(dpkg-deb -f "$deb" Recommends)
 grep -Eq '(^|, )parallel(,|$)' <<<"$recommends" || fail "GNU parallel not recommended: $recommends"

@@ -16,7 +16,7 @@ cd "$(dirname "$0")/.."
 build_fuzzers() {
     cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
           -DRAY_SANITIZE=fuzzer -DRAY_BUILD_FUZZERS=ON -DRAY_BUILD_BENCH=OFF \
-          -DRAY_BUILD_GUI_TESTS=OFF >/dev/null
+          -DRAY_BUILD_GUI_TESTS=OFF -DRAY_USE_EMBREE=OFF >/dev/null
     cmake --build build-fuzz -j "$(nproc)" --target "$@"
 }
 
