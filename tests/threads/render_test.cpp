@@ -95,12 +95,18 @@ TEST(Render, WorkersAreCappedAtTheRowsRendered) {
 TEST(Render, ThreadedRenderEqualsOneThread) {
     RayTracer tracer;
     tracer.setScene(mirrorsAndGlass());
+    if (EmbreeIndex::builtIn()) {
+        tracer.getScene()->prepare(Accel::Embree);
+    }
     for (bool antialias : {false, true}) {
         SCOPED_TRACE(antialias);
         const TraceSettings settings{.depth = 3, .antialias = antialias};
         const auto reference = render(tracer, RenderJob::wholeImage(settings, 37, 23, 1));
         for (int threads : {2, 7, 100}) {  // 100: more than the rows
-            const RenderJob job = RenderJob::wholeImage(settings, 37, 23, threads);
+            TraceSettings threaded = settings;
+            // Embree's structure, where there is one, gives the tree's pictures.
+            threaded.accel = EmbreeIndex::builtIn() && threads == 7 ? Accel::Embree : Accel::Bsp;
+            const RenderJob job = RenderJob::wholeImage(threaded, 37, 23, threads);
             EXPECT_EQ(render(tracer, job), reference) << threads << " threads";
             // Workers started on a buffer without a corner cache: the first antialiased
             // pixels make it while the others wait for it.
@@ -181,6 +187,7 @@ TEST(Render, CancelledBeforeStartTracesNothing) {
 TEST(Render, TwoRendersOfOneSceneAtOnceEqualEachAlone) {
     const std::unique_ptr<Scene> scene = mirrorsAndGlass();
     const TraceSettings settings[] = {{.depth = 2}, {.depth = 4, .antialias = true}};
+    const Accel second = EmbreeIndex::builtIn() ? Accel::Embree : Accel::Bsp;
     auto job = [&](int k, RenderStatistics& statistics) {
         RenderJob j = RenderJob::wholeImage(settings[k], 90, 70, 2);
         j.statistics = &statistics;
@@ -194,12 +201,22 @@ TEST(Render, TwoRendersOfOneSceneAtOnceEqualEachAlone) {
     }
     ASSERT_NE(alone[0], alone[1]);
 
-    RayTracer first(*scene), second(*scene);
+    // Together on another scene, the second render through Embree's structure where there is
+    // one: both renders prepare their structure as they start, so one builds it while the
+    // other may already trace.
+    const std::unique_ptr<Scene> shared = mirrorsAndGlass();
+    RayTracer first(*shared), other(*shared);
     std::vector<unsigned char> together[2];
     RenderStatistics togetherCounts[2];
-    std::thread other([&] { together[1] = render(second, job(1, togetherCounts[1])); });
+    std::thread thread([&] {
+        RenderJob j = job(1, togetherCounts[1]);
+        j.settings.accel = second;
+        shared->prepare(second);
+        together[1] = render(other, j);
+    });
+    shared->prepare(Accel::Bsp);
     together[0] = render(first, job(0, togetherCounts[0]));
-    other.join();
+    thread.join();
     for (int k = 0; k < 2; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(together[k], alone[k]);
@@ -207,5 +224,5 @@ TEST(Render, TwoRendersOfOneSceneAtOnceEqualEachAlone) {
             EXPECT_EQ(togetherCounts[k].totals, aloneCounts[k].totals);
         }
     }
-    EXPECT_TRUE(scene->rayLog.empty());
+    EXPECT_TRUE(shared->rayLog.empty());
 }
