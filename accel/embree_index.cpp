@@ -11,7 +11,24 @@
 #include "scene/scene_object.h"
 #include "scene/transform.h"
 
+#if defined(__SANITIZE_THREAD__)
+#include <sanitizer/tsan_interface.h>
+#endif
+
 namespace {
+
+// Embree builds on TBB's threads and joins them in code ThreadSanitizer cannot see: the bounds
+// callbacks announce that their reads are done, and the build takes that in once it returns.
+void buildCallbackDone([[maybe_unused]] const void* index) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_release(const_cast<void*>(index));
+#endif
+}
+void buildCallbacksJoined([[maybe_unused]] const void* index) {
+#if defined(__SANITIZE_THREAD__)
+    __tsan_acquire(const_cast<void*>(index));
+#endif
+}
 
 // Scenes whose coordinates reach beyond this cannot be held in float boxes with room to spare.
 constexpr double LargestCoordinate = 1e30;
@@ -138,6 +155,7 @@ struct Query {
 void boundsOf(const RTCBoundsFunctionArguments* args) {
     const auto* index = static_cast<const EmbreeIndex::Impl*>(args->geometryUserPtr);
     *args->bounds_o = paddedBox(*index->objects[index->positionOf(args->primID)], index->rayPad);
+    buildCallbackDone(index);
 }
 
 void intersectOne(const RTCIntersectFunctionNArguments* args) {
@@ -160,6 +178,7 @@ void noteError(void* userPtr, RTCError, const char* message) {
     if (error->empty()) {
         *error = message ? message : "unknown error";
     }
+    buildCallbackDone(error);
 }
 
 }  // namespace
@@ -208,6 +227,8 @@ void EmbreeIndex::Impl::build() {
         rtcReleaseGeometry(geometry);
     }
     rtcCommitScene(scene);
+    buildCallbacksJoined(this);
+    buildCallbacksJoined(&error);
     if (!error.empty()) {
         throw EmbreeUnavailable("Embree could not build the scene's structure: " + error);
     }
