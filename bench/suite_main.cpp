@@ -6,7 +6,9 @@
 // are written to a file first and loaded by the parser, so their load time is the parse.
 //
 // Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
-//                        [--tree-only]
+//                        [--tree-only] [--builds N]
+// --builds N: then N rounds building each structure on a fresh copy of the scene, the two in
+// turn; the builds table shows their medians (default 5; 0 shows the first builds).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -73,6 +75,7 @@ struct Options {
     std::string only;
     std::string imageDir;
     bool treeOnly = false;  // skip the renders without a structure
+    int builds = 5;         // paired rounds of builds on fresh scenes
 };
 
 struct SceneSpec {
@@ -98,6 +101,7 @@ struct SceneResult {
     double loadMs = 0, buildMs = 0, freeMs = 0;
     double embreeBuildMs = 0;           // Embree's index, built after the BSP tree
     double buildCpuMs = 0, embreeBuildCpuMs = 0;  // Embree builds on every core
+    int buildRounds = 0;  // the four figures above are medians of so many rounds, when any
     double peakMegabytes = 0, peakBaselineMegabytes = 0;  // peak: the BSP tree's renders
     double peakWithEmbreeMegabytes = 0;                   // then Embree's index added
     double queries[3] = {};  // nearest-hit queries per second, one thread, by Accel
@@ -116,6 +120,33 @@ unsigned long long checksumOf(const RayTracer& tracer) {
         hash = (hash ^ pixels[i]) * 1099511628211ull;
     }
     return hash;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// Rounds of the BSP and the Embree build, each on a fresh copy of the scene, the two in turn:
+// medians of the wall-clock (Scene::treeBuildSeconds) and CPU milliseconds into `result`.
+void timeBuilds(const SceneSpec& sceneEntry, int rounds, SceneResult& result) {
+    std::vector<double> wall[2], cpu[2];
+    for (int k = 0; k < rounds; ++k) {
+        for (int i = 0; i < 2; ++i) {
+            const int which = (i + k) % 2;
+            BenchScene fresh = sceneEntry.make();
+            const double cpuStart = processCpuMilliseconds();
+            fresh.scene->initialize(which == 0 ? Accel::Bsp : Accel::Embree);
+            cpu[which].push_back(processCpuMilliseconds() - cpuStart);
+            wall[which].push_back(fresh.scene->treeBuildSeconds * 1000);
+        }
+    }
+    result.buildMs = median(wall[0]);
+    result.buildCpuMs = median(cpu[0]);
+    result.embreeBuildMs = median(wall[1]);
+    result.embreeBuildCpuMs = median(cpu[1]);
+    result.buildRounds = rounds;
 }
 
 // One render of the whole image with `threads` workers, as the batch front end does it.
@@ -258,6 +289,9 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
     start = Clock::now();
     tracer.setScene(nullptr);
     result.freeMs = millisecondsSince(start);
+    if (options.builds > 0 && sceneEntry.make) {
+        timeBuilds(sceneEntry, options.builds, result);
+    }
     return result;
 }
 
@@ -316,12 +350,13 @@ void printTable(const std::vector<SceneResult>& all) {
 }
 
 void printBuilds(const std::vector<SceneResult>& all) {
-    std::printf("\n%-14s %12s %12s %12s %12s %9s\n", "builds", "BSP ms", "BSP cpu ms",
-                "Embree ms", "Embree cpu", "Emb/BSP");
+    std::printf("\n%-14s %12s %12s %12s %12s %9s %7s\n", "builds", "BSP ms", "BSP cpu ms",
+                "Embree ms", "Embree cpu", "Emb/BSP", "rounds");
     for (const SceneResult& s : all) {
-        std::printf("%-14s %12.1f %12.1f %12.1f %12.1f %9.2f\n", s.name, s.buildMs, s.buildCpuMs,
-                    s.embreeBuildMs, s.embreeBuildCpuMs,
-                    s.buildMs > 0 ? s.embreeBuildMs / s.buildMs : 0.0);
+        std::printf("%-14s %12.1f %12.1f %12.1f %12.1f %9.2f %7d\n", s.name, s.buildMs,
+                    s.buildCpuMs, s.embreeBuildMs, s.embreeBuildCpuMs,
+                    s.buildMs > 0 ? s.embreeBuildMs / s.buildMs : 0.0,
+                    std::max(1, s.buildRounds));
     }
 }
 
@@ -396,6 +431,8 @@ int main(int argc, char** argv) {
             options.only = argv[++i];
         } else if (arg == "--images" && i + 1 < argc) {
             options.imageDir = argv[++i];
+        } else if (arg == "--builds" && i + 1 < argc) {
+            options.builds = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--tree-only") {
             options.treeOnly = true;
         } else if (arg == "--width" && i + 1 < argc) {
@@ -403,7 +440,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--repeat N] [--only NAME-PREFIX] [--images DIR] "
-                         "[--width W] [--tree-only]\n",
+                         "[--width W] [--tree-only] [--builds N]\n",
                          argv[0]);
             return 1;
         }
