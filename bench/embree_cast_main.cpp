@@ -11,8 +11,6 @@
 // - render: the whole render of the scene through Embree's index (renderImage, one thread).
 //
 // Usage: ray_bench_embree_cast [--width W] [--repeat N] [--only NAME-PREFIX]
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "bench/bench_scenes.h"
+#include "bench/measures.h"
 #include "bench/native_embree.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
@@ -40,19 +39,6 @@ struct Options {
     std::string only;
 };
 
-double processCpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto s = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
-    return s(usage.ru_utime) + s(usage.ru_stime);
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
-
 // The rays of a render without antialiasing, and where our double query says they end.
 struct RaySets {
     std::vector<Ray> camera;
@@ -69,8 +55,8 @@ RaySets raysOf(const Scene& scene, int width, int height) {
         for (int i = 0; i < width; ++i) {
             Ray ray;
             ray.kind = RayKind::Visibility;
-            scene.camera.primaryRay(static_cast<double>(i) / width,
-                                    static_cast<double>(j) / height, ray);
+            scene.camera.primaryRay(static_cast<double>(i) / width, static_cast<double>(j) / height,
+                                    ray);
             sets.camera.push_back(ray);
             Intersection isect;
             if (!scene.intersect(ray, isect, context)) {
@@ -93,8 +79,8 @@ RaySets raysOf(const Scene& scene, int width, int height) {
                 const double reach = point ? (point->position - P).length()
                                            : std::numeric_limits<double>::infinity();
                 Intersection blocker;
-                sets.shadowBlocked += scene.intersect(shadow, blocker, context) &&
-                                      blocker.t < reach;
+                sets.shadowBlocked +=
+                    scene.intersect(shadow, blocker, context) && blocker.t < reach;
                 sets.shadow.push_back(shadow);
                 sets.reach.push_back(reach);
             }
@@ -173,8 +159,8 @@ bool runScene(const CastScene& entry, const Options& o) {
         return found;
     };
     long foundEmbree = 0, foundBsp = 0;
-    const RenderJob job = RenderJob::wholeImage(
-        {.depth = bench.depth, .accel = Accel::Embree}, o.width, height, 1);
+    const RenderJob job =
+        RenderJob::wholeImage({.depth = bench.depth, .accel = Accel::Embree}, o.width, height, 1);
     const std::vector<std::function<void()>> steps = {
         castBare,
         [&] { queriesEmbree.time([&] { foundEmbree = queries(Accel::Embree); }); },
@@ -194,9 +180,9 @@ bool runScene(const CastScene& entry, const Options& o) {
         "\n%s, %d x %d, one thread, medians of %d rounds: %zu camera rays (%ld hit; Embree's "
         "float cast: %ld), %zu shadow rays (%ld blocked; Embree: %ld); %ld spheres, %ld "
         "triangles, native build %.3f s\n",
-        entry.name.c_str(), o.width, height, o.repeat, camera.size(), sets.cameraHits,
-        nativeHits, shadow.size(), sets.shadowBlocked, nativeBlocked, native.spheres,
-        native.triangles, native.buildSeconds);
+        entry.name.c_str(), o.width, height, o.repeat, camera.size(), sets.cameraHits, nativeHits,
+        shadow.size(), sets.shadowBlocked, nativeBlocked, native.spheres, native.triangles,
+        native.buildSeconds);
     std::printf("  (our queries found %ld hits through Embree's index, %ld through the BSP)\n",
                 foundEmbree, foundBsp);
     std::printf("  %-34s %9s %9s %12s\n", "", "wall s", "cpu s", "Mrays/s");

@@ -40,9 +40,9 @@ RTCRay toRtc(const FloatRay& r) {
 void addTriangles(RTCDevice device, RTCScene scene, const Trimesh& mesh,
                   const std::vector<const TrimeshFace*>& faces) {
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_TRIANGLE);
-    auto* points = static_cast<float*>(rtcSetNewGeometryBuffer(
-        geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT3, 3 * sizeof(float),
-        mesh.points.size()));
+    auto* points = static_cast<float*>(rtcSetNewGeometryBuffer(geometry, RTC_BUFFER_TYPE_VERTEX, 0,
+                                                               RTC_FORMAT_FLOAT3, 3 * sizeof(float),
+                                                               mesh.points.size()));
     const Mat4& world = faces.front()->transform->world;
     for (std::size_t p = 0; p < mesh.points.size(); ++p) {
         const Vec3 w = transformPoint(world, mesh.points[p]);
@@ -51,8 +51,7 @@ void addTriangles(RTCDevice device, RTCScene scene, const Trimesh& mesh,
         points[3 * p + 2] = static_cast<float>(w.z);
     }
     auto* indices = static_cast<unsigned*>(rtcSetNewGeometryBuffer(
-        geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned),
-        faces.size()));
+        geometry, RTC_BUFFER_TYPE_INDEX, 0, RTC_FORMAT_UINT3, 3 * sizeof(unsigned), faces.size()));
     for (std::size_t f = 0; f < faces.size(); ++f) {
         for (int k = 0; k < 3; ++k) {
             indices[3 * f + k] = static_cast<unsigned>(faces[f]->indices[k]);
@@ -66,8 +65,7 @@ void addTriangles(RTCDevice device, RTCScene scene, const Trimesh& mesh,
 void addSpheres(RTCDevice device, RTCScene scene, const std::vector<const Sphere*>& spheres) {
     RTCGeometry geometry = rtcNewGeometry(device, RTC_GEOMETRY_TYPE_SPHERE_POINT);
     auto* points = static_cast<float*>(rtcSetNewGeometryBuffer(
-        geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT4, 4 * sizeof(float),
-        spheres.size()));
+        geometry, RTC_BUFFER_TYPE_VERTEX, 0, RTC_FORMAT_FLOAT4, 4 * sizeof(float), spheres.size()));
     for (std::size_t s = 0; s < spheres.size(); ++s) {
         // A unit sphere under a uniform scale and a move: centre and radius in world space.
         const Mat4& world = spheres[s]->transform->world;
@@ -111,8 +109,7 @@ NativeEmbree::NativeEmbree(const Scene& source) {
         triangles += static_cast<long>(faces.size());
     }
     rtcCommitScene(scene);
-    buildSeconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    buildSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     spheres = static_cast<long>(sphereList.size());
     if (rtcGetDeviceError(device) != RTC_ERROR_NONE) {
         throw std::runtime_error("Embree could not build the native scene");

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <embree3/rtcore.h>
-
 #include <stdexcept>
 #include <vector>
+
+#include <embree3/rtcore.h>
 
 #include "math/ray.h"
 

@@ -40,6 +40,7 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
+#include "bench/measures.h"
 #include "bench/scene_files.h"
 #include "geometry/trimesh.h"
 #include "image/image_io.h"
@@ -137,29 +138,15 @@ LoadTimes timeOurLoad(const fs::path& file, Accel accel) {
     return inChild<LoadTimes>([&] {
         BenchReporter reporter;
         RayTracer tracer;
-        auto cpuNow = [] {
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        };
-        const double cpuStart = cpuNow();
+        const double cpuStart = processCpuSeconds();
         const auto start = Clock::now();
         LoadTimes times;
         if (tracer.loadScene(file.string(), reporter, accel)) {
             times.wall = std::chrono::duration<double>(Clock::now() - start).count();
-            times.cpu = cpuNow() - cpuStart;
+            times.cpu = processCpuSeconds() - cpuStart;
         }
         return times;
     });
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Coverage {
@@ -354,11 +341,10 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
             ThreadFigures& t = f.byThreads[threads];
             const std::string suffix = "-t" + std::to_string(threads) + ".png";
             auto ours = [&](int accel) {
-                const std::string picture =
-                    entry.file + "-ours-" + AccelNames[accel] + suffix;
-                const ChildRun run = runProgram(
-                    ourCommand(o, depth, threads, rayFile.filename(), picture, accel), dir,
-                    "ours.log");
+                const std::string picture = entry.file + "-ours-" + AccelNames[accel] + suffix;
+                const ChildRun run =
+                    runProgram(ourCommand(o, depth, threads, rayFile.filename(), picture, accel),
+                               dir, "ours.log");
                 if (failed(run, "ray on " + rayFile.string())) {
                     return false;
                 }
@@ -391,8 +377,8 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
                 f.povPeakKb = std::max(f.povPeakKb, run.peakKilobytes);
                 return true;
             };
-            const std::function<bool()> runs[] = {[&] { return ours(0); },
-                                                  [&] { return ours(1); }, theirs};
+            const std::function<bool()> runs[] = {[&] { return ours(0); }, [&] { return ours(1); },
+                                                  theirs};
             for (int k = 0; k < 3; ++k) {
                 if (!runs[(k + round + threads) % 3]()) {
                     return false;
@@ -484,11 +470,10 @@ void printRenders(const std::vector<SceneFigures>& all) {
             const double bsp = median(t.ourRender[0]), embree = median(t.ourRender[1]);
             const double pov = median(t.povTrace);
             const double embreeCpu = median(t.ourRenderCpu[1]), povCpu = median(t.povTraceCpu);
-            std::printf(
-                "%-15s %3d %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %8.3f %8.3f %8.3f %7.2f\n",
-                f.name.c_str(), threads, bsp, embree, pov, ratio(bsp, pov), ratio(embree, pov),
-                pairedRatio(t.ourRender[1], t.povTrace), median(t.ourRenderCpu[0]), embreeCpu,
-                povCpu, ratio(embreeCpu, povCpu));
+            std::printf("%-15s %3d %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %8.3f %8.3f %8.3f %7.2f\n",
+                        f.name.c_str(), threads, bsp, embree, pov, ratio(bsp, pov),
+                        ratio(embree, pov), pairedRatio(t.ourRender[1], t.povTrace),
+                        median(t.ourRenderCpu[0]), embreeCpu, povCpu, ratio(embreeCpu, povCpu));
         }
     }
     std::printf("\nTwo threads' gain over one (1-thread render / 2-thread render):\n");
@@ -502,23 +487,23 @@ void printRenders(const std::vector<SceneFigures>& all) {
 }
 
 void printLoads(const std::vector<SceneFigures>& all) {
-    std::printf("\n%-15s %3s %9s %9s %9s %9s %8s %8s\n", "scene", "thr", "bsp load",
-                "emb load", "POV parse", "+bounding", "emb/bsp", "emb/POV");
+    std::printf("\n%-15s %3s %9s %9s %9s %9s %8s %8s\n", "scene", "thr", "bsp load", "emb load",
+                "POV parse", "+bounding", "emb/bsp", "emb/POV");
     for (const SceneFigures& f : all) {
         for (int threads : {1, 2}) {
             const ThreadFigures& t = f.byThreads[threads];
             const double bsp = median(t.ourLoad[0]), embree = median(t.ourLoad[1]);
             const double parse = median(t.povParse), bounding = median(t.povBounding);
-            std::printf("%-15s %3d %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f\n", f.name.c_str(),
-                        threads, bsp, embree, parse, bounding, ratio(embree, bsp),
+            std::printf("%-15s %3d %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f\n", f.name.c_str(), threads,
+                        bsp, embree, parse, bounding, ratio(embree, bsp),
                         ratio(embree, parse + bounding));
         }
     }
 }
 
 void printMemory(const std::vector<SceneFigures>& all, const Baseline& base) {
-    std::printf("\n%-15s %7s %7s %7s %16s %12s %11s %14s\n", "scene", "bsp MB", "emb MB",
-                "POV MB", "B/tri bsp/emb/POV", "mask differs", "pic differs", "emb vs bsp");
+    std::printf("\n%-15s %7s %7s %7s %16s %12s %11s %14s\n", "scene", "bsp MB", "emb MB", "POV MB",
+                "B/tri bsp/emb/POV", "mask differs", "pic differs", "emb vs bsp");
     for (const SceneFigures& f : all) {
         char perTriangle[48] = "";
         if (f.triangles > 0) {
@@ -530,9 +515,9 @@ void printMemory(const std::vector<SceneFigures>& all, const Baseline& base) {
         std::printf(
             "%-15s %7.1f %7.1f %7.1f %16s %11.3f%% %10.3f%% %8ld bytes  (mean channel diff "
             "%.1f)\n",
-            f.name.c_str(), f.ourPeakKb[0] / 1024.0, f.ourPeakKb[1] / 1024.0,
-            f.povPeakKb / 1024.0, perTriangle, 100 * f.mask.disagree, 100 * f.picture.disagree,
-            f.embreePixelsDiffer, f.picture.meanDiff);
+            f.name.c_str(), f.ourPeakKb[0] / 1024.0, f.ourPeakKb[1] / 1024.0, f.povPeakKb / 1024.0,
+            perTriangle, 100 * f.mask.disagree, 100 * f.picture.disagree, f.embreePixelsDiffer,
+            f.picture.meanDiff);
     }
 }
 
@@ -549,8 +534,8 @@ void printMarkdown(const std::vector<SceneFigures>& all, const Baseline& base) {
         const double pov = median(one.povTrace);
         std::printf("| %s | %.2f, %.2f / %.2f s = **%.2f, %.2f** ", f.name.c_str(), bsp, embree,
                     pov, ratio(bsp, pov), ratio(embree, pov));
-        std::printf("| %.2f / %.2f s = **%.2f** ", median(two.ourRender[1]),
-                    median(two.povTrace), ratio(median(two.ourRender[1]), median(two.povTrace)));
+        std::printf("| %.2f / %.2f s = **%.2f** ", median(two.ourRender[1]), median(two.povTrace),
+                    ratio(median(two.ourRender[1]), median(two.povTrace)));
         std::printf("| %.2f / %.2f s = **%.2f** ", median(one.ourRenderCpu[1]),
                     median(one.povTraceCpu),
                     ratio(median(one.ourRenderCpu[1]), median(one.povTraceCpu)));

@@ -26,6 +26,7 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
+#include "bench/measures.h"
 #include "image/image_io.h"
 #include "parser/parser.h"
 #include "parser/tokenizer.h"
@@ -43,12 +44,7 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 // User plus system CPU time of the whole process (all threads), in milliseconds.
-double processCpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
+double processCpuMilliseconds() { return processCpuSeconds() * 1000; }
 
 // The one-minute load average: other work on the machine skews thread scaling.
 double loadAverage() {
@@ -99,7 +95,7 @@ struct SceneResult {
     int objects = 0;
     int width = 0, height = 0;
     double loadMs = 0, buildMs = 0, freeMs = 0;
-    double embreeBuildMs = 0;           // Embree's index, built after the BSP tree
+    double embreeBuildMs = 0;                     // Embree's index, built after the BSP tree
     double buildCpuMs = 0, embreeBuildCpuMs = 0;  // Embree builds on every core
     int buildRounds = 0;  // the four figures above are medians of so many rounds, when any
     double peakMegabytes = 0, peakBaselineMegabytes = 0;  // peak: the BSP tree's renders
@@ -120,12 +116,6 @@ unsigned long long checksumOf(const RayTracer& tracer) {
         hash = (hash ^ pixels[i]) * 1099511628211ull;
     }
     return hash;
-}
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 // Rounds of the BSP and the Embree build, each on a fresh copy of the scene, the two in turn:
@@ -323,9 +313,9 @@ const SceneResult* findScene(const std::vector<SceneResult>& all, const std::str
 }
 
 void printTable(const std::vector<SceneResult>& all) {
-    std::printf("\n%-14s %8s %9s %9s %9s %8s  %-6s %3s %10s %10s %12s %7s\n", "scene",
-                "objects", "load ms", "build ms", "peak MB", "free ms", "accel", "thr",
-                "render ms", "cpu ms", "queries/s", "image");
+    std::printf("\n%-14s %8s %9s %9s %9s %8s  %-6s %3s %10s %10s %12s %7s\n", "scene", "objects",
+                "load ms", "build ms", "peak MB", "free ms", "accel", "thr", "render ms", "cpu ms",
+                "queries/s", "image");
     for (const SceneResult& s : all) {
         for (int i = 0; i < s.renderCount; ++i) {
             const RenderTiming& r = s.renders[i];
@@ -343,8 +333,8 @@ void printTable(const std::vector<SceneResult>& all) {
                               s.queries[static_cast<int>(r.accel)]);
             }
             std::printf("%-6s %3d %10.1f %10.1f %12s %7s\n",
-                        std::string(accelName(r.accel)).c_str(), r.threads, r.ms, r.cpuMs,
-                        queries, same ? "same" : "DIFFERS");
+                        std::string(accelName(r.accel)).c_str(), r.threads, r.ms, r.cpuMs, queries,
+                        same ? "same" : "DIFFERS");
         }
     }
 }
@@ -355,8 +345,7 @@ void printBuilds(const std::vector<SceneResult>& all) {
     for (const SceneResult& s : all) {
         std::printf("%-14s %12.1f %12.1f %12.1f %12.1f %9.2f %7d\n", s.name, s.buildMs,
                     s.buildCpuMs, s.embreeBuildMs, s.embreeBuildCpuMs,
-                    s.buildMs > 0 ? s.embreeBuildMs / s.buildMs : 0.0,
-                    std::max(1, s.buildRounds));
+                    s.buildMs > 0 ? s.embreeBuildMs / s.buildMs : 0.0, std::max(1, s.buildRounds));
     }
 }
 
@@ -383,8 +372,8 @@ void printTargets(const std::vector<SceneResult>& all) {
         }
     }
     if (grid1k && grid100k) {
-        const double growth = findRender(*grid100k, Accel::Bsp, 1)->ms /
-                              findRender(*grid1k, Accel::Bsp, 1)->ms;
+        const double growth =
+            findRender(*grid100k, Accel::Bsp, 1)->ms / findRender(*grid1k, Accel::Bsp, 1)->ms;
         std::printf("  Render time 1,000 -> 100,000 spheres: %.2fx (target <= 4x) %s\n", growth,
                     growth <= 4 ? "met" : "MISSED");
     }
