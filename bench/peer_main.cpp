@@ -1,24 +1,27 @@
 // Side by side with POV-Ray 3.7: the suite's generated scenes are written in both scene
-// languages to a temporary folder, then our batch program and povray render each of them in
-// turn, several rounds at 1 and at 2 threads.
+// languages to a temporary folder, then our batch program (with the BSP tree and with Embree's
+// index, --accel bsp|embree) and povray render each of them in turn, several rounds at 1 and
+// at 2 threads, the three runs of a round in a rotating order.
 //
 // Measured:
 // - render: ours is the "total time" our batch program prints (the render alone); POV-Ray's is
 //   the "Trace Time" of its statistics. On a busy machine the CPU seconds of the render say more
 //   at 1 thread: POV-Ray's are in its statistics; ours are those of the batch process less
 //   those of a load of the same file and of a run on an empty scene (start-up, writing the
-//   picture).
+//   picture). Beside the ratios of the medians, the median of each round's own ratio (paired).
 // - load: ours is RayTracer::loadScene on the same file in a child of this program (parse and
-//   BSP build, as the batch program does before its render); POV-Ray's is its "Parse Time"
-//   plus its "Bounding Time" (the build of its bounding hierarchy).
+//   BSP or Embree build, as the batch program does before its render); POV-Ray's is its
+//   "Parse Time" plus its "Bounding Time" (the build of its bounding hierarchy).
 // - peak memory of each render process (getrusage of the child), and for the mesh the bytes
 //   per triangle above a render of an empty scene.
+// - whether the Embree render's picture is byte for byte the BSP render's.
 // - coverage: which pixels hit something, compared between the two pictures: once on a flat
 //   white mask of each scene (the strict check of geometry and camera) and once on the timed
 //   pictures (pixels that are not black), with the mean difference of their channels.
 //
 // Usage: ray_bench_peer --ray PROGRAM [--povray PROGRAM] [--repeat N] [--width W]
-//                       [--only NAME-PREFIX] [--keep DIR]
+//                       [--only NAMES] [--keep DIR]
+// NAMES: comma-separated; each picks the scene of that exact name, or else those it begins.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -37,6 +40,7 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
+#include "bench/measures.h"
 #include "bench/scene_files.h"
 #include "geometry/trimesh.h"
 #include "image/image_io.h"
@@ -130,33 +134,19 @@ struct LoadTimes {
 
 // Loads a scene file the way the batch program does (parse, then BSP build), in a child
 // process so that nothing stays cached here. A negative wall time means it failed.
-LoadTimes timeOurLoad(const fs::path& file) {
+LoadTimes timeOurLoad(const fs::path& file, Accel accel) {
     return inChild<LoadTimes>([&] {
         BenchReporter reporter;
         RayTracer tracer;
-        auto cpuNow = [] {
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-        };
-        const double cpuStart = cpuNow();
+        const double cpuStart = processCpuSeconds();
         const auto start = Clock::now();
         LoadTimes times;
-        if (tracer.loadScene(file.string(), reporter)) {
+        if (tracer.loadScene(file.string(), reporter, accel)) {
             times.wall = std::chrono::duration<double>(Clock::now() - start).count();
-            times.cpu = cpuNow() - cpuStart;
+            times.cpu = processCpuSeconds() - cpuStart;
         }
         return times;
     });
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return -1;
-    }
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 struct Coverage {
@@ -192,31 +182,54 @@ Coverage compareCoverage(const fs::path& a, const fs::path& b, int threshold) {
     return result;
 }
 
+// Bytes that differ between two pictures of one size; -1 when they cannot be compared.
+long bytesDiffering(const fs::path& a, const fs::path& b) {
+    const auto first = readImage(a.string());
+    const auto second = readImage(b.string());
+    if (!first || !second || first->width != second->width || first->height != second->height) {
+        return -1;
+    }
+    long differ = 0;
+    const long bytes = 3L * first->width * first->height;
+    for (long i = 0; i < bytes; ++i) {
+        differ += first->pixels[i] != second->pixels[i];
+    }
+    return differ;
+}
+
 struct PeerScene {
     std::string name;
     std::string file;  // base name of its files
     std::function<BenchScene()> make;
 };
 
+// Our two structures, in the order of the figures' arrays.
+constexpr Accel OurAccels[] = {Accel::Bsp, Accel::Embree};
+constexpr const char* AccelNames[] = {"bsp", "embree"};
+
 struct ThreadFigures {
-    std::vector<double> ourRender, ourLoad, povTrace, povParse, povBounding;
+    std::vector<double> povTrace, povParse, povBounding;
+    std::vector<double> ourRender[2], ourLoad[2];  // by OurAccels
     // CPU seconds of the render, all threads. Ours: the batch process less a load of the same
     // file and an empty scene's run; POV-Ray's: from its statistics.
-    std::vector<double> ourRenderCpu, povTraceCpu;
+    std::vector<double> ourRenderCpu[2], povTraceCpu;
 };
 
 struct SceneFigures {
     std::string name;
     int height = 0;
     long triangles = 0;
-    long ourPeakKb = 0, povPeakKb = 0;
+    long ourPeakKb[2] = {0, 0}, povPeakKb = 0;
     Coverage mask, picture;
-    ThreadFigures byThreads[3];  // [1] and [2]
+    long embreePixelsDiffer = -1;  // bytes of the Embree picture unlike the BSP one's
+    ThreadFigures byThreads[3];    // [1] and [2]
 };
 
 std::vector<std::string> ourCommand(const Options& o, int depth, int threads, const std::string& in,
-                                    const std::string& out) {
+                                    const std::string& out, int accel = 0) {
     return {o.ray,
+            "--accel",
+            AccelNames[accel],
             "-r",
             std::to_string(depth),
             "-w",
@@ -319,30 +332,31 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
         return false;
     }
 
-    // The timed rounds: one and two threads take turns, and so do the two programs, so that
-    // changing load on the machine hits both.
+    // The timed rounds: one and two threads take turns, and so do the three runs (ours with
+    // each structure, POV-Ray's), so that changing load on the machine hits all of them.
     for (int round = 0; round < o.repeat; ++round) {
         for (int threads : {1, 2}) {
             std::printf("%s: round %d of %d, %d thread%s ...\n", entry.name.c_str(), round + 1,
                         o.repeat, threads, threads > 1 ? "s" : "");
             ThreadFigures& t = f.byThreads[threads];
             const std::string suffix = "-t" + std::to_string(threads) + ".png";
-            auto ours = [&] {
-                const ChildRun run = runProgram(ourCommand(o, depth, threads, rayFile.filename(),
-                                                           entry.file + "-ours" + suffix),
-                                                dir, "ours.log");
+            auto ours = [&](int accel) {
+                const std::string picture = entry.file + "-ours-" + AccelNames[accel] + suffix;
+                const ChildRun run =
+                    runProgram(ourCommand(o, depth, threads, rayFile.filename(), picture, accel),
+                               dir, "ours.log");
                 if (failed(run, "ray on " + rayFile.string())) {
                     return false;
                 }
-                t.ourRender.push_back(secondsAfter(run.output, "total time = "));
-                f.ourPeakKb = std::max(f.ourPeakKb, run.peakKilobytes);
-                const LoadTimes load = timeOurLoad(rayFile);
+                t.ourRender[accel].push_back(secondsAfter(run.output, "total time = "));
+                f.ourPeakKb[accel] = std::max(f.ourPeakKb[accel], run.peakKilobytes);
+                const LoadTimes load = timeOurLoad(rayFile, OurAccels[accel]);
                 if (load.wall < 0) {
                     std::fprintf(stderr, "loading %s failed\n", rayFile.c_str());
                     return false;
                 }
-                t.ourLoad.push_back(load.wall);
-                t.ourRenderCpu.push_back(run.cpuSeconds - load.cpu - ourBaseCpu);
+                t.ourLoad[accel].push_back(load.wall);
+                t.ourRenderCpu[accel].push_back(run.cpuSeconds - load.cpu - ourBaseCpu);
                 return true;
             };
             auto theirs = [&] {
@@ -363,14 +377,19 @@ bool runScene(const PeerScene& entry, const Options& o, const fs::path& dir, dou
                 f.povPeakKb = std::max(f.povPeakKb, run.peakKilobytes);
                 return true;
             };
-            const bool oursFirst = (round + threads) % 2 == 0;
-            if (!(oursFirst ? ours() && theirs() : theirs() && ours())) {
-                return false;
+            const std::function<bool()> runs[] = {[&] { return ours(0); }, [&] { return ours(1); },
+                                                  theirs};
+            for (int k = 0; k < 3; ++k) {
+                if (!runs[(k + round + threads) % 3]()) {
+                    return false;
+                }
             }
         }
     }
-    f.picture =
-        compareCoverage(dir / (entry.file + "-ours-t1.png"), dir / (entry.file + "-pov-t1.png"), 0);
+    f.embreePixelsDiffer = bytesDiffering(dir / (entry.file + "-ours-bsp-t1.png"),
+                                          dir / (entry.file + "-ours-embree-t1.png"));
+    f.picture = compareCoverage(dir / (entry.file + "-ours-bsp-t1.png"),
+                                dir / (entry.file + "-pov-t1.png"), 0);
     if (!f.picture.ok) {
         std::fprintf(stderr, "%s: the pictures cannot be compared\n", entry.name.c_str());
         return false;
@@ -428,72 +447,139 @@ std::string povVersion(const Options& o, const fs::path& dir) {
 
 double ratio(double a, double b) { return a > 0 && b > 0 ? a / b : 0; }
 
-void printResults(const std::vector<SceneFigures>& all, const Options& o, const Baseline& base) {
-    std::printf(
-        "\nMedians of %d rounds, seconds. Ratio = ours / POV-Ray (below 1: ours is "
-        "faster).\n",
-        o.repeat);
-    std::printf("%-15s %3s %10s %10s %6s %8s %8s %6s %9s %9s %9s %6s\n", "scene", "thr",
-                "our render", "POV trace", "ratio", "our cpu", "POV cpu", "ratio", "our load",
-                "POV parse", "+bounding", "ratio");
+// The median of the rounds' own ratios: each round's runs ran next to one another.
+double pairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (size_t k = 0; k < ours.size() && k < theirs.size(); ++k) {
+        ratios.push_back(ratio(ours[k], theirs[k]));
+    }
+    return median(ratios);
+}
+
+double bytesPerTriangle(long peakKb, long baseKb, long triangles) {
+    return (peakKb - baseKb) * 1024.0 / triangles;
+}
+
+void printRenders(const std::vector<SceneFigures>& all) {
+    std::printf("%-15s %3s %8s %8s %8s %7s %7s %7s %8s %8s %8s %7s\n", "scene", "thr", "bsp s",
+                "embree s", "POV s", "bsp/POV", "emb/POV", "paired", "bsp cpu", "emb cpu",
+                "POV cpu", "emb/POV");
     for (const SceneFigures& f : all) {
         for (int threads : {1, 2}) {
             const ThreadFigures& t = f.byThreads[threads];
-            const double ourRender = median(t.ourRender), povTrace = median(t.povTrace);
-            const double ourLoad = median(t.ourLoad), povParse = median(t.povParse);
-            const double povBounding = median(t.povBounding);
-            const double ourCpu = median(t.ourRenderCpu), povCpu = median(t.povTraceCpu);
-            std::printf("%-15s %3d %10.3f %10.3f %6.2f %8.3f %8.3f %6.2f %9.3f %9.3f %9.3f %6.2f\n",
-                        f.name.c_str(), threads, ourRender, povTrace, ratio(ourRender, povTrace),
-                        ourCpu, povCpu, ratio(ourCpu, povCpu), ourLoad, povParse, povBounding,
-                        ratio(ourLoad, povParse + povBounding));
+            const double bsp = median(t.ourRender[0]), embree = median(t.ourRender[1]);
+            const double pov = median(t.povTrace);
+            const double embreeCpu = median(t.ourRenderCpu[1]), povCpu = median(t.povTraceCpu);
+            std::printf("%-15s %3d %8.3f %8.3f %8.3f %7.2f %7.2f %7.2f %8.3f %8.3f %8.3f %7.2f\n",
+                        f.name.c_str(), threads, bsp, embree, pov, ratio(bsp, pov),
+                        ratio(embree, pov), pairedRatio(t.ourRender[1], t.povTrace),
+                        median(t.ourRenderCpu[0]), embreeCpu, povCpu, ratio(embreeCpu, povCpu));
         }
     }
-    std::printf("\n%-15s %9s %9s %12s %12s %13s %10s\n", "scene", "our MB", "POV MB", "B/tri ours",
-                "B/tri POV", "mask differs", "pic differs");
+    std::printf("\nTwo threads' gain over one (1-thread render / 2-thread render):\n");
     for (const SceneFigures& f : all) {
-        char ours[32] = "", theirs[32] = "";
-        if (f.triangles > 0) {
-            std::snprintf(ours, sizeof ours, "%.0f",
-                          (f.ourPeakKb - base.ourKb) * 1024.0 / f.triangles);
-            std::snprintf(theirs, sizeof theirs, "%.0f",
-                          (f.povPeakKb - base.povKb) * 1024.0 / f.triangles);
-        }
-        std::printf("%-15s %9.1f %9.1f %12s %12s %12.3f%% %9.3f%%  (mean channel diff %.1f)\n",
-                    f.name.c_str(), f.ourPeakKb / 1024.0, f.povPeakKb / 1024.0, ours, theirs,
-                    100 * f.mask.disagree, 100 * f.picture.disagree, f.picture.meanDiff);
+        const ThreadFigures &one = f.byThreads[1], &two = f.byThreads[2];
+        std::printf("%-15s bsp %.2fx, embree %.2fx, POV-Ray %.2fx\n", f.name.c_str(),
+                    ratio(median(one.ourRender[0]), median(two.ourRender[0])),
+                    ratio(median(one.ourRender[1]), median(two.ourRender[1])),
+                    ratio(median(one.povTrace), median(two.povTrace)));
     }
+}
 
-    // The same, as a Markdown table for the README.
+void printLoads(const std::vector<SceneFigures>& all) {
+    std::printf("\n%-15s %3s %9s %9s %9s %9s %8s %8s\n", "scene", "thr", "bsp load", "emb load",
+                "POV parse", "+bounding", "emb/bsp", "emb/POV");
+    for (const SceneFigures& f : all) {
+        for (int threads : {1, 2}) {
+            const ThreadFigures& t = f.byThreads[threads];
+            const double bsp = median(t.ourLoad[0]), embree = median(t.ourLoad[1]);
+            const double parse = median(t.povParse), bounding = median(t.povBounding);
+            std::printf("%-15s %3d %9.3f %9.3f %9.3f %9.3f %8.2f %8.2f\n", f.name.c_str(), threads,
+                        bsp, embree, parse, bounding, ratio(embree, bsp),
+                        ratio(embree, parse + bounding));
+        }
+    }
+}
+
+void printMemory(const std::vector<SceneFigures>& all, const Baseline& base) {
+    std::printf("\n%-15s %7s %7s %7s %16s %12s %11s %14s\n", "scene", "bsp MB", "emb MB", "POV MB",
+                "B/tri bsp/emb/POV", "mask differs", "pic differs", "emb vs bsp");
+    for (const SceneFigures& f : all) {
+        char perTriangle[48] = "";
+        if (f.triangles > 0) {
+            std::snprintf(perTriangle, sizeof perTriangle, "%.0f/%.0f/%.0f",
+                          bytesPerTriangle(f.ourPeakKb[0], base.ourKb, f.triangles),
+                          bytesPerTriangle(f.ourPeakKb[1], base.ourKb, f.triangles),
+                          bytesPerTriangle(f.povPeakKb, base.povKb, f.triangles));
+        }
+        std::printf(
+            "%-15s %7.1f %7.1f %7.1f %16s %11.3f%% %10.3f%% %8ld bytes  (mean channel diff "
+            "%.1f)\n",
+            f.name.c_str(), f.ourPeakKb[0] / 1024.0, f.ourPeakKb[1] / 1024.0, f.povPeakKb / 1024.0,
+            perTriangle, 100 * f.mask.disagree, 100 * f.picture.disagree, f.embreePixelsDiffer,
+            f.picture.meanDiff);
+    }
+}
+
+// The same, as a Markdown table for the README.
+void printMarkdown(const std::vector<SceneFigures>& all, const Baseline& base) {
     std::printf(
-        "\n| scene | render 1 thr (ours / POV) | render 2 thr | render CPU, 1 thr | load 1 thr | "
-        "load 2 thr | peak MB (ours / POV) | pixels differ (mask / picture) |\n"
+        "\n| scene | render 1 thr: bsp, embree / POV | embree / POV, 2 thr | embree / POV, CPU "
+        "1 thr | 2 thr gain: embree, POV | load 1 thr: bsp, embree / POV | peak MB: bsp, "
+        "embree / POV | pixels differ (mask / picture) |\n"
         "|---|---|---|---|---|---|---|---|\n");
     for (const SceneFigures& f : all) {
-        std::printf("| %s ", f.name.c_str());
-        for (int threads : {1, 2}) {
-            const ThreadFigures& t = f.byThreads[threads];
-            std::printf("| %.2f / %.2f s = **%.2f** ", median(t.ourRender), median(t.povTrace),
-                        ratio(median(t.ourRender), median(t.povTrace)));
-        }
-        const ThreadFigures& one = f.byThreads[1];
-        std::printf("| %.2f / %.2f s = **%.2f** ", median(one.ourRenderCpu),
+        const ThreadFigures &one = f.byThreads[1], &two = f.byThreads[2];
+        const double bsp = median(one.ourRender[0]), embree = median(one.ourRender[1]);
+        const double pov = median(one.povTrace);
+        std::printf("| %s | %.2f, %.2f / %.2f s = **%.2f, %.2f** ", f.name.c_str(), bsp, embree,
+                    pov, ratio(bsp, pov), ratio(embree, pov));
+        std::printf("| %.2f / %.2f s = **%.2f** ", median(two.ourRender[1]), median(two.povTrace),
+                    ratio(median(two.ourRender[1]), median(two.povTrace)));
+        std::printf("| %.2f / %.2f s = **%.2f** ", median(one.ourRenderCpu[1]),
                     median(one.povTraceCpu),
-                    ratio(median(one.ourRenderCpu), median(one.povTraceCpu)));
-        for (int threads : {1, 2}) {
-            const ThreadFigures& t = f.byThreads[threads];
-            const double theirs = median(t.povParse) + median(t.povBounding);
-            std::printf("| %.2f / %.2f s = **%.2f** ", median(t.ourLoad), theirs,
-                        ratio(median(t.ourLoad), theirs));
-        }
-        std::printf("| %.0f / %.0f", f.ourPeakKb / 1024.0, f.povPeakKb / 1024.0);
+                    ratio(median(one.ourRenderCpu[1]), median(one.povTraceCpu)));
+        std::printf("| %.2fx, %.2fx ", ratio(embree, median(two.ourRender[1])),
+                    ratio(pov, median(two.povTrace)));
+        std::printf("| %.2f, %.2f / %.2f s ", median(one.ourLoad[0]), median(one.ourLoad[1]),
+                    median(one.povParse) + median(one.povBounding));
+        std::printf("| %.0f, %.0f / %.0f", f.ourPeakKb[0] / 1024.0, f.ourPeakKb[1] / 1024.0,
+                    f.povPeakKb / 1024.0);
         if (f.triangles > 0) {
-            std::printf(" (%.0f / %.0f B per triangle)",
-                        (f.ourPeakKb - base.ourKb) * 1024.0 / f.triangles,
-                        (f.povPeakKb - base.povKb) * 1024.0 / f.triangles);
+            std::printf(" (%.0f, %.0f / %.0f B per triangle)",
+                        bytesPerTriangle(f.ourPeakKb[0], base.ourKb, f.triangles),
+                        bytesPerTriangle(f.ourPeakKb[1], base.ourKb, f.triangles),
+                        bytesPerTriangle(f.povPeakKb, base.povKb, f.triangles));
         }
         std::printf(" | %.2f%% / %.2f%% |\n", 100 * f.mask.disagree, 100 * f.picture.disagree);
     }
+}
+
+void printResults(const std::vector<SceneFigures>& all, const Options& o, const Baseline& base) {
+    std::printf(
+        "\nMedians of %d rounds, seconds. Ratio = ours / POV-Ray (below 1: ours is faster); "
+        "paired: the median of the rounds' own embree / POV ratios.\n",
+        o.repeat);
+    printRenders(all);
+    printLoads(all);
+    printMemory(all, base);
+    printMarkdown(all, base);
+}
+
+// Whether --only's comma-separated names pick `name`: an exact name picks that scene alone,
+// any other the scenes whose names begin with it.
+bool chosen(const std::string& name, const std::string& only,
+            const std::vector<PeerScene>& scenes) {
+    std::stringstream list(only);
+    std::string entry;
+    while (std::getline(list, entry, ',')) {
+        const bool exact = std::any_of(scenes.begin(), scenes.end(),
+                                       [&](const PeerScene& s) { return s.name == entry; });
+        if (exact ? name == entry : name.rfind(entry, 0) == 0) {
+            return true;
+        }
+    }
+    return only.empty();
 }
 
 }  // namespace
@@ -523,7 +609,7 @@ int main(int argc, char** argv) {
     if (o.ray.empty()) {
         std::fprintf(stderr,
                      "usage: %s --ray PROGRAM [--povray PROGRAM] [--repeat N] [--width W] "
-                     "[--only NAME-PREFIX] [--keep DIR]\n",
+                     "[--only NAME[,NAME...]] [--keep DIR]\n",
                      argv[0]);
         return 1;
     }
@@ -561,7 +647,7 @@ int main(int argc, char** argv) {
         status = 1;
     }
     for (const PeerScene& entry : scenes) {
-        if (status != 0 || entry.name.rfind(o.only, 0) != 0) {
+        if (status != 0 || !chosen(entry.name, o.only, scenes)) {
             continue;
         }
         SceneFigures f;

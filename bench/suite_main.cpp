@@ -1,11 +1,14 @@
-// The benchmark suite: for each generated scene, load and BSP build times, render times at
-// 512 pixels with the BSP switch on and off and with 1 and 2 threads, nearest-hit queries per
-// second, peak memory and the time to free the scene. Each scene runs in a child process so
-// its memory peak stands alone. Scenes given as scene-file text are written to a file first
-// and loaded by the parser, so their load time is the parse.
+// The benchmark suite: for each generated scene, load time, BSP and Embree build times, render
+// times at 512 pixels through the BSP tree, Embree's index and no structure, with 1 and 2
+// threads, nearest-hit queries per second, peak memory and the time to free the scene. Each
+// scene runs in a child process so its memory peak stands alone; Embree's index is built after
+// the BSP renders, so the first peak holds the BSP tree alone. Scenes given as scene-file text
+// are written to a file first and loaded by the parser, so their load time is the parse.
 //
 // Usage: ray_bench_suite [--repeat N] [--only NAME-PREFIX] [--images DIR] [--width W]
-//                        [--tree-only]
+//                        [--tree-only] [--builds N]
+// --builds N: then N rounds building each structure on a fresh copy of the scene, the two in
+// turn; the builds table shows their medians (default 5; 0 shows the first builds).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +26,7 @@
 
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
+#include "bench/measures.h"
 #include "image/image_io.h"
 #include "parser/parser.h"
 #include "parser/tokenizer.h"
@@ -40,12 +44,7 @@ double millisecondsSince(Clock::time_point start) {
 }
 
 // User plus system CPU time of the whole process (all threads), in milliseconds.
-double processCpuMilliseconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto ms = [](const timeval& t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
+double processCpuMilliseconds() { return processCpuSeconds() * 1000; }
 
 // The one-minute load average: other work on the machine skews thread scaling.
 double loadAverage() {
@@ -71,19 +70,20 @@ struct Options {
     int width = 512;
     std::string only;
     std::string imageDir;
-    bool treeOnly = false;  // skip the renders with the BSP switch off
+    bool treeOnly = false;  // skip the renders without a structure
+    int builds = 5;         // paired rounds of builds on fresh scenes
 };
 
 struct SceneSpec {
     std::string name;
     std::function<BenchScene()> make;   // built in code, or
     std::function<std::string()> text;  // the text of a scene file, parsed
-    bool withoutBsp;  // also render with the switch off (only where that ends in time)
+    bool withoutBsp;  // also render without a structure (only where that ends in time)
 };
 
 // What a child sends back: fixed-size, written through a pipe in one piece.
 struct RenderTiming {
-    bool bsp = true;
+    Accel accel = Accel::Bsp;
     int threads = 1;
     double ms = 0;
     double cpuMs = 0;  // CPU time of the fastest render, all threads
@@ -95,10 +95,14 @@ struct SceneResult {
     int objects = 0;
     int width = 0, height = 0;
     double loadMs = 0, buildMs = 0, freeMs = 0;
-    double peakMegabytes = 0, peakBaselineMegabytes = 0;
-    double queriesOn = 0, queriesOff = 0;  // nearest-hit queries per second, one thread
+    double embreeBuildMs = 0;                     // Embree's index, built after the BSP tree
+    double buildCpuMs = 0, embreeBuildCpuMs = 0;  // Embree builds on every core
+    int buildRounds = 0;  // the four figures above are medians of so many rounds, when any
+    double peakMegabytes = 0, peakBaselineMegabytes = 0;  // peak: the BSP tree's renders
+    double peakWithEmbreeMegabytes = 0;                   // then Embree's index added
+    double queries[3] = {};  // nearest-hit queries per second, one thread, by Accel
     int renderCount = 0;
-    RenderTiming renders[4];
+    RenderTiming renders[6];
     // Tree shape: nodes, leaves, leaf entries and the fullest leaf.
     int nodes = 0, leaves = 0, entries = 0, fullestLeaf = 0;
 };
@@ -112,6 +116,27 @@ unsigned long long checksumOf(const RayTracer& tracer) {
         hash = (hash ^ pixels[i]) * 1099511628211ull;
     }
     return hash;
+}
+
+// Rounds of the BSP and the Embree build, each on a fresh copy of the scene, the two in turn:
+// medians of the wall-clock (Scene::treeBuildSeconds) and CPU milliseconds into `result`.
+void timeBuilds(const SceneSpec& sceneEntry, int rounds, SceneResult& result) {
+    std::vector<double> wall[2], cpu[2];
+    for (int k = 0; k < rounds; ++k) {
+        for (int i = 0; i < 2; ++i) {
+            const int which = (i + k) % 2;
+            BenchScene fresh = sceneEntry.make();
+            const double cpuStart = processCpuMilliseconds();
+            fresh.scene->initialize(which == 0 ? Accel::Bsp : Accel::Embree);
+            cpu[which].push_back(processCpuMilliseconds() - cpuStart);
+            wall[which].push_back(fresh.scene->treeBuildSeconds * 1000);
+        }
+    }
+    result.buildMs = median(wall[0]);
+    result.buildCpuMs = median(cpu[0]);
+    result.embreeBuildMs = median(wall[1]);
+    result.embreeBuildCpuMs = median(cpu[1]);
+    result.buildRounds = rounds;
 }
 
 // One render of the whole image with `threads` workers, as the batch front end does it.
@@ -128,8 +153,8 @@ double renderOnce(RayTracer& tracer, RenderJob job, int threads, double& cpuMs) 
 
 // Primary-ray nearest-hit queries per second on this thread, over a 128 x 128 grid of
 // image positions, repeated for at least half a second.
-double queriesPerSecond(const Scene& scene, bool bsp) {
-    const QueryContext context{.accel = bsp ? Accel::Bsp : Accel::None};
+double queriesPerSecond(const Scene& scene, Accel accel) {
+    const QueryContext context{.accel = accel};
     std::vector<Ray> rays;
     for (int j = 0; j < 128; ++j) {
         for (int i = 0; i < 128; ++i) {
@@ -170,9 +195,11 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
         bench = sceneEntry.make();
     }
     result.loadMs = millisecondsSince(start);
+    const double cpuStart = processCpuMilliseconds();
     start = Clock::now();
     bench.scene->initialize();
     result.buildMs = millisecondsSince(start);
+    result.buildCpuMs = processCpuMilliseconds() - cpuStart;
     std::snprintf(result.name, sizeof result.name, "%s", bench.name.c_str());
     result.objects = static_cast<int>(bench.scene->boundedObjects.size());
     const BspTree& tree = *bench.scene->bspTree;
@@ -190,16 +217,24 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
     result.width = options.width;
     result.height = imageHeightFor(options.width, tracer.aspectRatio());
 
-    for (bool bsp : {true, false}) {
-        if (!bsp && (!sceneEntry.withoutBsp || options.treeOnly)) {
+    for (const Accel accel : {Accel::Bsp, Accel::Embree, Accel::None}) {
+        if (accel == Accel::None && (!sceneEntry.withoutBsp || options.treeOnly)) {
             continue;
         }
-        const RenderJob job = RenderJob::wholeImage({.depth = bench.depth, .accel = bsp ? Accel::Bsp : Accel::None},
+        if (accel == Accel::Embree) {
+            result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
+            const double embreeCpuStart = processCpuMilliseconds();
+            start = Clock::now();
+            tracer.getScene()->prepare(Accel::Embree);
+            result.embreeBuildMs = millisecondsSince(start);
+            result.embreeBuildCpuMs = processCpuMilliseconds() - embreeCpuStart;
+        }
+        const RenderJob job = RenderJob::wholeImage({.depth = bench.depth, .accel = accel},
                                                     result.width, result.height, 1);
         RenderTiming* byThreads[3] = {};
         for (int threads : {1, 2}) {
             RenderTiming& r = result.renders[result.renderCount++];
-            r.bsp = bsp;
+            r.accel = accel;
             r.threads = threads;
             r.ms = 1e300;
             byThreads[threads] = &r;
@@ -221,7 +256,7 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
                 const unsigned long long checksum = checksumOf(tracer);
                 stable = stable && (k == 0 || checksum == r.checksum);
                 r.checksum = checksum;
-                if (!options.imageDir.empty() && bsp && threads == 1 && k == 0) {
+                if (!options.imageDir.empty() && accel == Accel::Bsp && threads == 1 && k == 0) {
                     const unsigned char* pixels;
                     int w, h;
                     tracer.getBuffer(pixels, w, h);
@@ -237,13 +272,16 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
         if (!stable) {
             byThreads[2]->checksum = ~byThreads[2]->checksum;  // shows as DIFFERS
         }
-        (bsp ? result.queriesOn : result.queriesOff) = queriesPerSecond(*tracer.getScene(), bsp);
+        result.queries[static_cast<int>(accel)] = queriesPerSecond(*tracer.getScene(), accel);
     }
-    result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
+    result.peakWithEmbreeMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
     result.peakBaselineMegabytes = baseline / 1024.0;
     start = Clock::now();
     tracer.setScene(nullptr);
     result.freeMs = millisecondsSince(start);
+    if (options.builds > 0 && sceneEntry.make) {
+        timeBuilds(sceneEntry, options.builds, result);
+    }
     return result;
 }
 
@@ -256,9 +294,9 @@ bool runInChild(const SceneSpec& sceneEntry, const std::string& file, const Opti
     return result.objects != -1;
 }
 
-const RenderTiming* findRender(const SceneResult& s, bool bsp, int threads) {
+const RenderTiming* findRender(const SceneResult& s, Accel accel, int threads) {
     for (int i = 0; i < s.renderCount; ++i) {
-        if (s.renders[i].bsp == bsp && s.renders[i].threads == threads) {
+        if (s.renders[i].accel == accel && s.renders[i].threads == threads) {
             return &s.renders[i];
         }
     }
@@ -275,8 +313,8 @@ const SceneResult* findScene(const std::vector<SceneResult>& all, const std::str
 }
 
 void printTable(const std::vector<SceneResult>& all) {
-    std::printf("\n%-14s %8s %9s %9s %9s %8s  %-4s %3s %10s %10s %12s %7s\n", "scene", "objects",
-                "load ms", "build ms", "peak MB", "free ms", "bsp", "thr", "render ms", "cpu ms",
+    std::printf("\n%-14s %8s %9s %9s %9s %8s  %-6s %3s %10s %10s %12s %7s\n", "scene", "objects",
+                "load ms", "build ms", "peak MB", "free ms", "accel", "thr", "render ms", "cpu ms",
                 "queries/s", "image");
     for (const SceneResult& s : all) {
         for (int i = 0; i < s.renderCount; ++i) {
@@ -288,14 +326,26 @@ void printTable(const std::vector<SceneResult>& all) {
             } else {
                 std::printf("%-14s %8s %9s %9s %9s %8s  ", "", "", "", "", "", "");
             }
-            // Queries per second are measured once per switch setting, on one thread.
+            // Queries per second are measured once per structure, on one thread.
             char queries[32] = "";
             if (r.threads == 1) {
-                std::snprintf(queries, sizeof queries, "%.0f", r.bsp ? s.queriesOn : s.queriesOff);
+                std::snprintf(queries, sizeof queries, "%.0f",
+                              s.queries[static_cast<int>(r.accel)]);
             }
-            std::printf("%-4s %3d %10.1f %10.1f %12s %7s\n", r.bsp ? "on" : "off", r.threads, r.ms,
-                        r.cpuMs, queries, same ? "same" : "DIFFERS");
+            std::printf("%-6s %3d %10.1f %10.1f %12s %7s\n",
+                        std::string(accelName(r.accel)).c_str(), r.threads, r.ms, r.cpuMs, queries,
+                        same ? "same" : "DIFFERS");
         }
+    }
+}
+
+void printBuilds(const std::vector<SceneResult>& all) {
+    std::printf("\n%-14s %12s %12s %12s %12s %9s %7s\n", "builds", "BSP ms", "BSP cpu ms",
+                "Embree ms", "Embree cpu", "Emb/BSP", "rounds");
+    for (const SceneResult& s : all) {
+        std::printf("%-14s %12.1f %12.1f %12.1f %12.1f %9.2f %7d\n", s.name, s.buildMs,
+                    s.buildCpuMs, s.embreeBuildMs, s.embreeBuildCpuMs,
+                    s.buildMs > 0 ? s.embreeBuildMs / s.buildMs : 0.0, std::max(1, s.buildRounds));
     }
 }
 
@@ -313,8 +363,8 @@ void printTargets(const std::vector<SceneResult>& all) {
     const SceneResult* grid1k = findScene(all, "spheres 1000");
     const SceneResult* grid100k = findScene(all, "spheres 100000");
     if (grid1k) {
-        const RenderTiming* on = findRender(*grid1k, true, 1);
-        const RenderTiming* off = findRender(*grid1k, false, 1);
+        const RenderTiming* on = findRender(*grid1k, Accel::Bsp, 1);
+        const RenderTiming* off = findRender(*grid1k, Accel::None, 1);
         if (on && off) {
             const double speedup = off->ms / on->ms;
             std::printf("  BSP speed-up, 1,000 spheres, 1 thread: %.1fx (target >= 25x) %s\n",
@@ -322,18 +372,23 @@ void printTargets(const std::vector<SceneResult>& all) {
         }
     }
     if (grid1k && grid100k) {
-        const double growth = findRender(*grid100k, true, 1)->ms / findRender(*grid1k, true, 1)->ms;
+        const double growth =
+            findRender(*grid100k, Accel::Bsp, 1)->ms / findRender(*grid1k, Accel::Bsp, 1)->ms;
         std::printf("  Render time 1,000 -> 100,000 spheres: %.2fx (target <= 4x) %s\n", growth,
                     growth <= 4 ? "met" : "MISSED");
     }
     for (const SceneResult& s : all) {
-        const RenderTiming* one = findRender(s, true, 1);
-        const RenderTiming* two = findRender(s, true, 2);
-        if (one && two) {
-            const double speedup = one->ms / two->ms;
-            std::printf(
-                "  2 threads vs 1, %-14s: %.2fx (target >= 1.8x) %s; CPU time 2 vs 1: %.2fx\n",
-                s.name, speedup, speedup >= 1.8 ? "met" : "MISSED", two->cpuMs / one->cpuMs);
+        for (const Accel accel : {Accel::Bsp, Accel::Embree}) {
+            const RenderTiming* one = findRender(s, accel, 1);
+            const RenderTiming* two = findRender(s, accel, 2);
+            if (one && two) {
+                const double speedup = one->ms / two->ms;
+                std::printf(
+                    "  2 threads vs 1, %-14s %-6s: %.2fx (target >= 1.8x) %s; CPU time 2 vs 1: "
+                    "%.2fx\n",
+                    s.name, std::string(accelName(accel)).c_str(), speedup,
+                    speedup >= 1.8 ? "met" : "MISSED", two->cpuMs / one->cpuMs);
+            }
         }
     }
     for (const SceneResult& s : all) {
@@ -343,8 +398,13 @@ void printTargets(const std::vector<SceneResult>& all) {
         const double bytesPerTriangle = s.peakMegabytes * 1024 * 1024 / s.objects;
         std::printf("  Peak memory, %-14s: %.0f bytes per triangle (target <= 250) %s\n", s.name,
                     bytesPerTriangle, bytesPerTriangle <= 250 ? "met" : "MISSED");
+        std::printf("  Embree's index adds %.0f bytes per triangle to that peak\n",
+                    (s.peakWithEmbreeMegabytes - s.peakMegabytes) * 1024 * 1024 / s.objects);
         std::printf("  Load + BSP build, %-14s: %.1f ms; free: %.1f ms\n", s.name,
                     s.loadMs + s.buildMs, s.freeMs);
+        std::printf("  Embree build / BSP build, %-14s: %.1f / %.1f ms = %.2f (target <= 1) %s\n",
+                    s.name, s.embreeBuildMs, s.buildMs, s.embreeBuildMs / s.buildMs,
+                    s.embreeBuildMs <= s.buildMs ? "met" : "MISSED");
     }
 }
 
@@ -360,6 +420,8 @@ int main(int argc, char** argv) {
             options.only = argv[++i];
         } else if (arg == "--images" && i + 1 < argc) {
             options.imageDir = argv[++i];
+        } else if (arg == "--builds" && i + 1 < argc) {
+            options.builds = std::max(0, std::atoi(argv[++i]));
         } else if (arg == "--tree-only") {
             options.treeOnly = true;
         } else if (arg == "--width" && i + 1 < argc) {
@@ -367,7 +429,7 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: %s [--repeat N] [--only NAME-PREFIX] [--images DIR] "
-                         "[--width W] [--tree-only]\n",
+                         "[--width W] [--tree-only] [--builds N]\n",
                          argv[0]);
             return 1;
         }
@@ -416,6 +478,7 @@ int main(int argc, char** argv) {
         results.push_back(r);
     }
     printTable(results);
+    printBuilds(results);
     printTrees(results);
     printTargets(results);
     std::printf(

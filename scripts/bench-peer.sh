@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # Side by side with POV-Ray 3.7 (see bench/peer_main.cpp): the suite's scenes written in both
-# scene languages, each rendered by both programs in turn at 1 and 2 threads. Builds the batch
-# program and the comparison (release with debug info) into build-bench, then runs it.
+# scene languages, each rendered in turn by both programs (ours with the BSP tree and with
+# Embree's index) at 1 and 2 threads. Builds the batch program and the comparison (release
+# with debug info) into build-bench, then runs it.
 #
-#   bash scripts/bench-peer.sh [--install-povray] [--repeat N] [--width W] [--only PREFIX]
+#   bash scripts/bench-peer.sh [--install-povray] [--repeat N] [--width W] [--only NAMES]
 #                              [--keep DIR]
 #
 # --install-povray installs Debian's povray package first when it is missing (as root). Other
 # arguments go to the comparison: rounds per scene (default 3), image width (default 1536),
-# scenes whose name starts with PREFIX, and a folder to keep the scene files and pictures in
-# (by default they go to a temporary folder that is removed afterwards).
+# the scenes NAMES picks (comma-separated exact names or starts of names), and a folder to keep
+# the scene files and pictures in (by default a temporary folder, removed afterwards). Our
+# program renders each scene twice, with --accel bsp and --accel embree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
