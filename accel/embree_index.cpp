@@ -127,17 +127,21 @@ struct Query {
             cachedRay = SceneObject::toObjectSpace(*object.transform, *ray);
             cachedTransform = object.transform;
         }
+        // SceneObject::intersectObjectRay, its normal brought to world space only for a hit
+        // that wins.
         Intersection candidate;
-        if (!object.intersectObjectRay(cachedRay, candidate)) {
+        if (!object.intersectLocal(cachedRay.ray, candidate)) {
             return false;
         }
-        const double t = candidate.t;
+        const double t = candidate.t / cachedRay.length;
         if (!(t <= acceptance)) {  // also refuses a distance that is not a number
             return false;
         }
         if (found && !(t < best->t || (t == best->t && position < bestPosition))) {
             return false;
         }
+        candidate.normal = normalize(object.transform->normalMatrix * candidate.normal);
+        candidate.t = t;
         *best = candidate;
         bestPosition = position;
         found = true;
@@ -148,9 +152,37 @@ struct Query {
     // win (ties included).
     float cullDistance() const {
         const double limit = found ? best->t : acceptance;
-        return std::max(0.0f, FloatBox::above((limit - start) * (1.0 + CullSlack)));
+        // Rounding to float moves it by a part in 2^24 at most, far less than the slack.
+        return std::max(0.0f, static_cast<float>((limit - start) * (1.0 + 2 * CullSlack)));
     }
 };
+
+// clipRay against the scene box, with the same results where the walk reads them. A ray from
+// inside the box starts at its origin, so only the exit is worked out: the same divisions
+// clipRay makes for it, half of its work.
+ClipResult clipToScene(const BoundingBox& box, const Ray& ray) {
+    const Vec3& o = ray.origin;
+    for (int k = 0; k < 3; ++k) {
+        if (!(o[k] >= box.min[k] && o[k] <= box.max[k])) {
+            return clipRay(box, ray);
+        }
+    }
+    double exit = 1e308;
+    for (int k = 0; k < 3; ++k) {
+        const double d = ray.direction[k];
+        if (d == 0.0) {
+            continue;
+        }
+        const double t = (d > 0 ? box.max[k] - o[k] : box.min[k] - o[k]) / d;
+        if (t < exit) {
+            exit = t;
+        }
+    }
+    if (exit < HitEpsilon) {
+        return {};
+    }
+    return {true, 0.0, exit};
+}
 
 void boundsOf(const RTCBoundsFunctionArguments* args) {
     const auto* index = static_cast<const EmbreeIndex::Impl*>(args->geometryUserPtr);
@@ -245,7 +277,7 @@ bool EmbreeIndex::builtIn() { return true; }
 
 bool EmbreeIndex::nearest(const Ray& ray, Intersection& isect, WalkCounts* counts) const {
     // A ray that misses the scene box hits no bounded object, as the BSP tree decides.
-    const ClipResult clip = clipRay(impl->sceneBounds, ray);
+    const ClipResult clip = clipToScene(impl->sceneBounds, ray);
     if (!clip.hit) {
         return false;
     }

@@ -55,6 +55,7 @@ public:
     std::optional<std::string> checkConsistency() const;
 
     bool intersectLocal(const Ray&, Intersection&) const override { return false; }
+    bool neverHit() const override { return true; }
     void drawLocal(int detail, bool useMaterial) const override {
         paintLocal(*this, detail, useMaterial);
     }

@@ -38,6 +38,9 @@ public:
     // Every hit lies inside `bounds`, so a ray that misses the box (with a margin for rounding)
     // misses the object. Only shapes that are sure of it say so.
     virtual bool hitsStayInBounds() const { return false; }
+    // No ray ever hits it (a container whose parts are objects of their own): queries may
+    // leave it out.
+    virtual bool neverHit() const { return false; }
     // bounds = the local box carried to world space by the transform (Transform::worldBox).
     virtual void computeBounds();
     virtual BoundingBox computeLocalBounds() const { return {}; }

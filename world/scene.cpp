@@ -60,6 +60,9 @@ void Scene::initialize(Accel accel) {
             first = false;
         } else {
             unboundedObjects.push_back(object.get());
+            if (!object->neverHit()) {
+                hittableUnbounded.push_back(object.get());
+            }
         }
     }
     buildStructure(accel);
@@ -97,7 +100,7 @@ bool Scene::intersect(const Ray& ray, Intersection& isect, const QueryContext& c
 template <bool Counting>
 bool Scene::nearest(const Ray& ray, Intersection& isect, const QueryContext& context,
                     TraceCounts* counts) const {
-    bool found = nearestInList(unboundedObjects, ray, isect, false);
+    bool found = nearestInList(hittableUnbounded, ray, isect, false);
     if (Counting) {
         counts->walk.objectTests += unboundedObjects.size();
     }

@@ -80,6 +80,10 @@ public:
 private:
     void buildStructure(Accel accel);
 
+    // The unbounded objects a ray can hit, in order: the queries test these. The meshes, which
+    // are never hit, still count as tested.
+    std::vector<SceneObject*> hittableUnbounded;
+
     std::mutex preparing;  // guards building a structure after initialize
     // The query, adding its rays, hits and work to `counts` when Counting.
     template <bool Counting>
