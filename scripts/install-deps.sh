@@ -9,6 +9,8 @@ packages=(
     # libraries
     libfltk1.3-dev fluid libpng-dev libjpeg-dev zlib1g-dev
     libgl-dev libglu1-mesa-dev libgl1-mesa-dri libglx-mesa0 libx11-dev
+    # Embree 3: the second nearest-hit structure (--accel embree) and its tests
+    libembree-dev
     # the Python module, its tests and the examples of its guide (Debian's Python)
     python3-dev pybind11-dev python3-numpy python3-pytest python3-pil
     # tests and benchmarks
