@@ -49,13 +49,15 @@ class Scene:
         stats: bool = False,
         cutoff: float = 0.0,
         progress: Callable[[float], object] | None = None,
+        accel: Literal["bsp", "embree", "none"] | None = None,
     ) -> _Picture | tuple[_Picture, dict[str, Any]]:
         """Renders into a uint8 array of shape (height, width, 3), top row first. With
         stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
         and its cost map ('cost_map'). A cutoff above 0 leaves untraced the reflected and
         refracted rays whose weight is below it. A progress function is called on the calling
         thread, at most ten times a second, with the share of the image done (0 to 1), and
-        with 1.0 once the render has finished."""
+        with 1.0 once the render has finished. accel names the nearest-hit structure: 'bsp'
+        (the default), 'embree' or 'none' (as bsp=False)."""
     def probe(
         self,
         /,
@@ -66,6 +68,7 @@ class Scene:
         antialias: bool = False,
         bsp: bool = True,
         cutoff: float = 0.0,
+        accel: Literal["bsp", "embree", "none"] | None = None,
     ) -> _Probe:
         """Traces pixel (x, y), top row 0, once more and returns its rays."""
 

@@ -42,6 +42,8 @@ std::string usage(int depth = 0, int width = 150) {
            "  --cost-map <file>  also write each pixel's work as a PNG picture\n"
            "  --cutoff <w>  trace no reflected or refracted ray whose weight is below w (e.g. "
            "0.004)\n"
+           "  --accel <s>  nearest-hit structure: bsp (the default, as -b), embree, or none (as "
+           "-B)\n"
            "  --version   print the version and exit\n";
 }
 
