@@ -185,21 +185,72 @@ TEST(EmbreeIndexCases, TiesMissesAndSceneShapesAnswerAsTheList) {
     }
 }
 
-TEST(EmbreeIndexCases, CoordinatesBeyondFloatRoomAreRefused) {
+// Embree takes no ray that starts farther than about 1.8e18 on an axis, and rays start inside
+// the scene box: scenes reaching beyond 1e18 are refused, those within it answered.
+TEST(EmbreeIndexCases, ScenesReachingBeyond1e18AreRefused) {
     REQUIRE_EMBREE();
+    for (const double far : {2e18, 2e30, 1e300}) {
+        SCOPED_TRACE(far);
+        SceneBuilder b;
+        b.add<Sphere>(Mat4::identity(), Material());
+        b.add<Sphere>(translation(0, -far, 0), Material());
+        auto scene = b.finish();
+        try {
+            scene->prepare(Accel::Embree);
+            ADD_FAILURE() << "accepted";
+        } catch (const EmbreeUnavailable& refusal) {
+            EXPECT_NE(std::string(refusal.what()).find("1e18"), std::string::npos)
+                << refusal.what();
+        }
+        // The tree still answers.
+        Intersection isect;
+        EXPECT_TRUE(scene->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect, bsp));
+    }
+
+    // Just within: a ray starting at the far end finds what the list finds.
     SceneBuilder b;
     b.add<Sphere>(Mat4::identity(), Material());
-    b.add<Sphere>(translation(2e30, 0, 0), Material());
+    b.add<Sphere>(translation(9e17, 0, 0), Material());
     auto scene = b.finish();
-    try {
-        scene->prepare(Accel::Embree);
-        FAIL() << "a scene reaching 2e30 was accepted";
-    } catch (const EmbreeUnavailable& refusal) {
-        EXPECT_NE(std::string(refusal.what()).find("1e30"), std::string::npos) << refusal.what();
+    scene->prepare(Accel::Embree);
+    for (const Ray& ray : {rayAlong({9e17, 0, 5}, {0, 0, -1}), rayAlong({9e17, 0, 0}, {-1, 0, 0}),
+                           rayAlong({9e17 - 10, 0.5, 0}, {1, 0, 0})}) {
+        Intersection withEmbree, withList;
+        const bool found = scene->intersect(ray, withList, list);
+        ASSERT_EQ(scene->intersect(ray, withEmbree, embree), found) << ray.origin;
+        if (found) {
+            expectSameHit(withEmbree, withList, "far end");
+        }
     }
-    // The tree still answers.
-    Intersection isect;
-    EXPECT_TRUE(scene->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect, bsp));
+}
+
+// Rays whose numbers Embree refuses (a camera placed at 1e308 sends them) are answered as the
+// list answers them, in the list's order, rather than handed to Embree.
+TEST(EmbreeIndexCases, RaysEmbreeRefusesAreAnsweredAsTheList) {
+    REQUIRE_EMBREE();
+    const double nan = std::nan("");
+    const double inf = HUGE_VAL;
+    SceneBuilder b;
+    b.add<Sphere>(Mat4::identity(), Material());
+    b.add<Box>(translation(2, 0, 0), Material());
+    b.add<Cone>(translation(-2, 0, 0), Material(), 1.0, 1.0, 0.5, true);
+    auto scene = b.finish();
+    scene->prepare(Accel::Embree);
+    const Ray rays[] = {
+        Ray({nan, nan, nan}, {0, 0, -1}, RayKind::Visibility),
+        Ray({0, 0, 5}, {nan, nan, nan}, RayKind::Visibility),
+        Ray({0, 0, 0}, {inf, 0, 0}, RayKind::Visibility),
+        Ray({1e308, 0, 0}, {-1, 0, 0}, RayKind::Visibility),
+    };
+    for (const Ray& ray : rays) {
+        SCOPED_TRACE(testing::Message() << ray.origin << " " << ray.direction);
+        Intersection withEmbree, withList;
+        const bool found = scene->intersect(ray, withList, list);
+        ASSERT_EQ(scene->intersect(ray, withEmbree, embree), found);
+        if (found) {
+            expectSameHit(withEmbree, withList, "refused ray");
+        }
+    }
 }
 
 TEST(EmbreeIndexCases, CountsCountObjectTests) {

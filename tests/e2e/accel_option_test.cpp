@@ -57,6 +57,28 @@ TEST(AccelOption, EmbreeGivesTheTreesPictureByteForByte) {
     }
 }
 
+// A camera so far away that its rays are not numbers: Embree would abort on them.
+TEST(AccelOption, EmbreeRendersACameraAtTheEndOfTheNumbersAsTheTree) {
+    if (!embreeBuiltIn()) {
+        GTEST_SKIP() << "built without Embree";
+    }
+    TempDir dir;
+    const std::string scene =
+        dir.write("far_camera.ray",
+                  "QOV-raytracer 1.1\n"
+                  "camera { position = (1e308, 0, 0); look_at = (-1e308, 0, 0); }\n"
+                  "directional_light { direction = (0, 0, -1); colour = (1, 1, 1); }\n"
+                  "sphere { material = { diffuse = (1, 0, 0); reflective = (0.5, 0.5, 0.5); } }\n"
+                  "translate(2, 0, 0, box { })\n")
+            .string();
+    const ProgramResult a = ray(dir, {"-w", "16", "-r", "2", "-b", scene, "tree.png"});
+    const ProgramResult b =
+        ray(dir, {"-w", "16", "-r", "2", "--accel", "embree", scene, "embree.png"});
+    ASSERT_EQ(a.exitCode, 0) << a.err;
+    ASSERT_EQ(b.exitCode, 0) << b.err;
+    EXPECT_EQ(bytesOf(dir.path() / "embree.png"), bytesOf(dir.path() / "tree.png"));
+}
+
 TEST(AccelOption, BadOrMissingValuesAreRefused) {
     TempDir dir;
     struct Case {
