@@ -1,11 +1,11 @@
 #include "accel/embree_index.h"
 
-#include <embree3/rtcore.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+
+#include <embree3/rtcore.h>
 
 #include "accel/float_box.h"
 #include "scene/scene_object.h"
@@ -30,8 +30,10 @@ void buildCallbacksJoined([[maybe_unused]] const void* index) {
 #endif
 }
 
-// Scenes whose coordinates reach beyond this cannot be held in float boxes with room to spare.
-constexpr double LargestCoordinate = 1e30;
+// Embree aborts on a ray with an origin or direction component beyond about 1.8e18 (or not a
+// number). Rays start inside the scene box, so scenes reaching beyond 1e18 are refused.
+constexpr double RayLimit = 1.8e18;
+constexpr double LargestCoordinate = 1e18;
 // Embree casts the ray in floats from a point on the scene box: it strays from the double ray
 // by a few units in the 24th bit of the scene's largest coordinate. Boxes are padded by 64
 // times that, so the float ray enters the box of every object the double ray hits.
@@ -205,6 +207,15 @@ void intersectOne(const RTCIntersectFunctionNArguments* args) {
     }
 }
 
+bool withinRayLimit(const Vec3& origin, const Vec3& direction) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(std::abs(origin[k]) <= RayLimit && std::abs(direction[k]) <= RayLimit)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void noteError(void* userPtr, RTCError, const char* message) {
     auto* error = static_cast<std::string*>(userPtr);
     if (error->empty()) {
@@ -222,7 +233,7 @@ void EmbreeIndex::Impl::build() {
     }
     if (!(largest <= LargestCoordinate)) {
         throw EmbreeUnavailable(
-            "the scene reaches beyond 1e30, more than its single-precision boxes hold");
+            "the scene reaches beyond 1e18, farther than its single-precision rays may start");
     }
     rayPad = largest * FloatRayPad;
 
@@ -292,8 +303,14 @@ bool EmbreeIndex::nearest(const Ray& ray, Intersection& isect, WalkCounts* count
     for (const std::uint32_t position : impl->loose) {
         query.consider(position);
     }
-    if (impl->loose.size() < impl->objects.size()) {
-        const Vec3 from = ray.at(query.start);
+    const std::size_t boxed = impl->objects.size() - impl->loose.size();
+    const Vec3 from = ray.at(query.start);
+    if (boxed > 0 && !withinRayLimit(from, ray.direction)) {
+        // A ray Embree refuses, as from a camera placed at 1e308: the boxed objects in turn.
+        for (std::uint32_t primitive = 0; primitive < boxed; ++primitive) {
+            query.consider(impl->positionOf(primitive));
+        }
+    } else if (boxed > 0) {
         RTCRayHit rayhit;
         rayhit.ray.org_x = static_cast<float>(from.x);
         rayhit.ray.org_y = static_cast<float>(from.y);

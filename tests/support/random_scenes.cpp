@@ -32,7 +32,7 @@ Mat4 RandomDraws::transform() {
     return m;
 }
 
-std::unique_ptr<Scene> randomScene(RandomDraws& draw) {
+std::unique_ptr<Scene> randomScene(RandomDraws& draw, bool vertexAttributes) {
     SceneBuilder b;
     const int count = 5 + static_cast<int>(draw.unit() * 120);
     for (int i = 0; i < count; ++i) {
@@ -70,6 +70,10 @@ std::unique_ptr<Scene> randomScene(RandomDraws& draw) {
                 scene.add(std::unique_ptr<SceneObject>(std::move(mesh)));
                 for (int p = 0; p < 6; ++p) {
                     m.addPoint(draw.vector(-1, 1));
+                    if (vertexAttributes) {
+                        m.addNormal(draw.vector(-1, 1));
+                        m.addMaterial(std::make_unique<Material>(diffuse(draw.vector(0, 1))));
+                    }
                 }
                 for (int f = 0; f < 4; ++f) {
                     m.addFace(f, f + 1, f + 2);

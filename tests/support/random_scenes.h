@@ -32,8 +32,9 @@ private:
 };
 
 // 5 to 124 objects of every primitive kind and small meshes, under random transforms,
-// initialized and attached to the current front end's switches.
-std::unique_ptr<Scene> randomScene(RandomDraws& draw);
+// initialized and attached to the current front end's switches. With `vertexAttributes` the
+// meshes also get a normal and a material per point (further draws, so scenes differ).
+std::unique_ptr<Scene> randomScene(RandomDraws& draw, bool vertexAttributes = false);
 
 // A ray at the scene: from outside or inside its box, some starting exactly on the plane of
 // one of its tree's inner nodes, some parallel to one axis' planes.
