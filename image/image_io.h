@@ -41,3 +41,9 @@ std::optional<Image> readImage(const std::string& path, std::string& reason);
 bool writeImage(const std::string& path, const unsigned char* pixels, int width, int height,
                 const std::string& extension, int quality,
                 const std::vector<ImageNote>& notes = {});
+
+// The bytes writeImage puts in a ".png" file for these pixels and notes, made in memory;
+// nothing for an empty image or a failed encoding.
+std::optional<std::vector<unsigned char>> pngBytes(const unsigned char* pixels, int width,
+                                                   int height,
+                                                   const std::vector<ImageNote>& notes = {});

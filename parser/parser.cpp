@@ -54,59 +54,40 @@ std::unique_ptr<Scene> Parser::ParseScene() {
 }
 
 void Parser::ParseCamera(Scene& scene) {
-    Camera& camera = scene.camera;
     tokenizer.Consume(TokenKind::Camera);
     tokenizer.Consume(TokenKind::LBrace);
 
-    bool hasViewDir = false, hasLookAt = false, hasUpDir = false;
-    Vec3 view;  // shared by viewdir and look_at: the last of them supplies it
-    Vec3 up;
+    CameraBlock block;
     for (;;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::Position:
-                camera.setEye(ParseVec3Attribute());
+                block.position = ParseVec3Attribute();
                 break;
             case TokenKind::Viewdir:
-                view = ParseVec3Attribute();
-                hasViewDir = true;
+                block.addViewDir(ParseVec3Attribute());
                 break;
             case TokenKind::LookAt:
-                view = ParseVec3Attribute();
-                hasLookAt = true;
+                block.addLookAt(ParseVec3Attribute());
                 break;
             case TokenKind::Updir:
-                up = ParseVec3Attribute();
-                hasUpDir = true;
+                block.up = ParseVec3Attribute();
                 break;
             case TokenKind::Aspectratio:
-                camera.setAspectRatio(ParseScalarAttribute());
+                block.aspectRatio = ParseScalarAttribute();
                 break;
             case TokenKind::Fov:
-                camera.setFieldOfView(ParseScalarAttribute());
+                block.fieldOfView = ParseScalarAttribute();
                 break;
-            case TokenKind::Quaternian: {
-                const Vec4 q = ParseVec4Attribute();
-                camera.setQuaternion(q.x, q.y, q.z, q.w);
+            case TokenKind::Quaternian:
+                block.quaternion = ParseVec4Attribute();
                 break;
-            }
             case TokenKind::RBrace:
-                // Finish before taking the brace, so that errors point at it. look_at aims
-                // from the camera's eye: the position of this block, or the eye an earlier
-                // block left.
-                if (hasLookAt) {
-                    if (!camera.aimAt(view, camera.eye)) {
-                        SyntaxError("Expected: cannot look at position of the camera");
-                    }
-                    if (hasUpDir) {
-                        camera.setViewDirection(camera.look, up);
-                    }
-                } else if (hasViewDir) {
-                    if (!hasUpDir) {
-                        SyntaxError("Expected: 'updir'");
-                    }
-                    camera.setViewDirection(view, up);
-                } else if (hasUpDir) {
-                    SyntaxError("Expected: 'viewdir'");
+                // Finish before taking the brace, so that errors point at it. The scene keeps
+                // the block, so that a script can render the file with it changed.
+                scene.cameraBeforeLastBlock = scene.camera;
+                scene.lastCameraBlock = block;
+                if (const auto error = block.applyTo(scene.camera)) {
+                    SyntaxError(*error);
                 }
                 tokenizer.Consume(TokenKind::RBrace);
                 return;

@@ -16,8 +16,11 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include "python/camera_argument.h"
 #include "python/png_writing.h"
 #include "python/render_bands_source.h"
+#include "python/scene_pickling.h"
+#include "python/scene_properties.h"
 #include "python/script_scene.h"
 #include "python/whole_number.h"
 #include "accel/embree_index.h"
@@ -117,7 +120,8 @@ RenderRequest request(const char* function, WholeNumber width, WholeNumber depth
         threads ? integerArgument(*threads, function, "threads") : defaultThreadCount(),
         std::nullopt,
         counted,
-        cutoff};
+        cutoff,
+        std::nullopt};
     if (rows) {
         wanted.rows = std::pair{integerArgument(rows->first, function, "rows"),
                                 integerArgument(rows->second, function, "rows")};
@@ -178,9 +182,11 @@ bool tellProgress(const py::function& progress, double share) {
 
 py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
                   bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff,
-                  const std::optional<py::function>& progress, const OptionalText& accel) {
-    const RenderRequest wanted =
+                  const std::optional<py::function>& progress, const OptionalText& accel,
+                  const py::object& camera) {
+    RenderRequest wanted =
         request("render", width, depth, antialias, bsp, accel, cutoff, threads, rows, stats);
+    wanted.camera = cameraArgument(scene, "render", camera);
     if (!numpyProblem.empty()) {
         throw py::import_error("render() returns NumPy arrays, and NumPy could not be imported: " +
                                numpyProblem);
@@ -212,8 +218,9 @@ py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool
 
 py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber width,
                WholeNumber depth, bool antialias, bool bsp, double cutoff,
-               const OptionalText& accel) {
-    const RenderRequest wanted = request("probe", width, depth, antialias, bsp, accel, cutoff);
+               const OptionalText& accel, const py::object& camera) {
+    RenderRequest wanted = request("probe", width, depth, antialias, bsp, accel, cutoff);
+    wanted.camera = cameraArgument(scene, "probe", camera);
     const int column = integerArgument(x, "probe", "x");
     const int row = integerArgument(y, "probe", "y");
     ProbeResult result;
@@ -304,40 +311,49 @@ PYBIND11_MODULE(rayscene, m) {
         }
     });
 
-    py::class_<ScriptScene>(m, "Scene", "A loaded scene.")
+    py::class_<ScriptScene> sceneClass(m, "Scene", "A loaded scene.");
+    sceneClass
         .def_property_readonly(
             "warnings", [](const ScriptScene& scene) { return pythonTexts(scene.warnings()); },
             "The warnings of the load, in order.")
         .def(
             "size",
-            [](ScriptScene& scene, WholeNumber width) {
+            [](ScriptScene& scene, WholeNumber width, const py::object& camera) {
                 const int columns = integerArgument(width, "size", "width");
+                const std::optional<Camera> looking = cameraArgument(scene, "size", camera);
                 py::gil_scoped_release release;
-                return scene.size(columns);
+                return scene.size(columns, looking);
             },
-            py::arg("width"),
-            "size(self, /, width)\n--\n\n"
-            "(width, height) of the image rendered at this width.")
+            py::arg("width"), py::arg("camera") = py::none(),
+            "size(self, /, width, camera=None)\n--\n\n"
+            "(width, height) of the image rendered at this width (with this camera).")
         .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
              py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
              py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
              py::arg("progress") = py::none(), py::arg("accel") = py::none(),
+             py::arg("camera") = py::none(),
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None)\n--\n\n"
+             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None, camera=None)"
+             "\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
              "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
              "reflected and refracted rays whose weight is below it. A progress function is called "
              "on the calling thread, at most ten times a second, with the share of the image "
              "done (0 to 1), and with 1.0 once the render has finished. accel names the "
-             "nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).")
+             "nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False). "
+             "camera is a dict of camera attributes (position, look_at, viewdir, updir, fov, "
+             "aspectratio) that replace those of the scene's last camera block.")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
              py::arg("cutoff") = 0.0, py::arg("accel") = py::none(),
+             py::arg("camera") = py::none(),
              "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True, cutoff=0.0, "
-             "accel=None)"
+             "accel=None, camera=None)"
              "\n--\n\n"
              "Traces pixel (x, y), top row 0, once more and returns its rays.");
+    addSceneProperties(sceneClass);
+    addScenePickling(sceneClass);
 
     m.def(
         "load",

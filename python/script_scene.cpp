@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <sstream>
 
@@ -63,6 +65,12 @@ RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) 
     return image;
 }
 
+// Whether the two cameras send the same rays.
+bool sameView(const Camera& a, const Camera& b) {
+    return a.eye == b.eye && a.look == b.look && a.u == b.u && a.v == b.v &&
+           a.aspectRatio == b.aspectRatio;
+}
+
 }  // namespace
 
 ScriptScene::ScriptScene(std::unique_ptr<Scene> loaded, std::vector<std::string> warnings)
@@ -75,30 +83,40 @@ std::unique_ptr<ScriptScene> ScriptScene::load(const std::string& path) {
     if (!openSceneFile(path, file)) {
         throw SceneLoadError(unreadableSceneMessage(path), 0, 0);
     }
-    return read(file, sceneFolderOf(path));
+    // Kept whole, so that the scene can be read again elsewhere.
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return read(std::move(bytes), sceneFolderOf(path));
 }
 
 std::unique_ptr<ScriptScene> ScriptScene::loadText(const std::string& text,
                                                    const std::string& folder) {
-    std::istringstream stream(text);
-    return read(stream, folder);
+    return read(text, folder);
 }
 
-std::unique_ptr<ScriptScene> ScriptScene::read(std::istream& text, const std::string& folder) {
-    SceneReading reading = readScene(text, folder);
+std::unique_ptr<ScriptScene> ScriptScene::read(std::string text, const std::string& folder) {
+    std::istringstream stream(std::move(text));
+    SceneReading reading = readScene(stream, folder);
     if (!reading.scene) {
         throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
     }
-    return std::unique_ptr<ScriptScene>(
+    std::unique_ptr<ScriptScene> loaded(
         new ScriptScene(std::move(reading.scene), std::move(reading.warnings)));
+    loaded->text = std::move(stream).str();
+    // Absolute, so that a copy read in another process (or after a chdir) finds the same
+    // textures; as given when that cannot be made.
+    std::error_code failed;
+    const std::filesystem::path absolute = std::filesystem::absolute(folder, failed);
+    loaded->folder = failed ? folder : absolute.string();
+    return loaded;
 }
 
-std::pair<int, int> ScriptScene::size(int width) {
+std::pair<int, int> ScriptScene::size(int width, const std::optional<Camera>& camera) {
     if (const auto problem = widthProblem(width)) {
         throw RenderRefused(*problem);
     }
-    const int height = imageHeightFor(width, scene->camera.aspectRatio);
-    if (const auto problem = imageSizeProblem(width, height, scene->camera.aspectRatio)) {
+    const double aspect = (camera ? *camera : scene->camera).aspectRatio;
+    const int height = imageHeightFor(width, aspect);
+    if (const auto problem = imageSizeProblem(width, height, aspect)) {
         throw RenderRefused(*problem);
     }
     return {width, height};
@@ -118,8 +136,9 @@ int ScriptScene::imageHeight(const RenderRequest& request) const {
         throw RenderRefused("Recursion level " + std::to_string(request.depth) +
                             " is below 0: give 0 for camera rays alone.");
     }
-    const int height = imageHeightFor(request.width, scene->camera.aspectRatio);
-    if (const auto problem = imageSizeProblem(request.width, height, scene->camera.aspectRatio)) {
+    const double aspect = cameraOf(request).aspectRatio;
+    const int height = imageHeightFor(request.width, aspect);
+    if (const auto problem = imageSizeProblem(request.width, height, aspect)) {
         throw RenderRefused(*problem);
     }
     if (request.rows) {
@@ -138,6 +157,10 @@ int ScriptScene::imageHeight(const RenderRequest& request) const {
     return height;
 }
 
+const Camera& ScriptScene::cameraOf(const RenderRequest& request) const {
+    return request.camera ? *request.camera : scene->camera;
+}
+
 std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
@@ -153,6 +176,9 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     RenderStatistics statistics;
     job.statistics = request.counted ? &statistics : nullptr;
     auto tracer = std::make_unique<RayTracer>(*scene);
+    if (request.camera) {
+        tracer->useCamera(*request.camera);
+    }
     RenderSteps steps;
     steps.whileRunning = [&keepGoing](Render& run) {
         const RenderJob& rendered = run.job();
@@ -190,7 +216,8 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     }
     scene->prepare(request.accel);
     // The window's probe traces into the last render's buffer while it has the image's size,
-    // so antialiasing reuses that render's corners; else into a new black one.
+    // so antialiasing reuses that render's corners; else (or when that render looked from
+    // elsewhere) into a new black one.
     std::lock_guard<std::mutex> guard(latestGuard);
     if (!latest) {
         latest = std::make_unique<RayTracer>(*scene);
@@ -199,8 +226,10 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     const unsigned char* pixels;
     int width, rows;
     tracer->getBuffer(pixels, width, rows);
+    const Camera& camera = cameraOf(request);
     if (!pixels || width != request.width || tracer->bandFirstRow() != 0 ||
-        tracer->bandEndRow() != height) {
+        tracer->bandEndRow() != height || !sameView(tracer->camera(), camera)) {
+        tracer->useCamera(camera);
         tracer->resizeBuffer(request.width, height);
     }
     const int row = height - 1 - y;

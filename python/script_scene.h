@@ -14,6 +14,7 @@
 #include "scene/accel_choice.h"
 #include "math/ray.h"
 #include "math/vec3.h"
+#include "scene/camera.h"
 #include "scene/trace_counts.h"
 
 class RayTracer;
@@ -53,6 +54,7 @@ struct RenderRequest {
     std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
     bool counted = false;                     // gather the render's statistics
     double cutoff = 0;  // secondary rays weighing less are not traced; 0 traces all
+    std::optional<Camera> camera;  // in place of the scene's
 };
 
 // Pixels top row first, 3 bytes (RGB) each.
@@ -97,29 +99,40 @@ public:
 
     // The warnings of the scene's load, in order.
     const std::vector<std::string>& warnings() const { return loadWarnings; }
-    // The image size for a width, as the command line's -i gives it.
-    std::pair<int, int> size(int width);
+    // The image size for a width, as the command line's -i gives it (with this camera's
+    // aspect ratio in place of the scene's).
+    std::pair<int, int> size(int width, const std::optional<Camera>& camera = std::nullopt);
     // Renders as the command line does. `keepGoing` is told the share of rows handed out (0
     // to 1) about ten times a second, on the calling thread; when it says no, the workers stop
     // and nothing comes back.
     std::optional<RenderedImage> render(const RenderRequest& request,
                                         const std::function<bool(double)>& keepGoing);
     // Traces pixel (x, y) of the image (top row 0) once more as the window's probe does, with
-    // the request's width, depth, antialiasing and BSP switch.
+    // the request's width, depth, antialiasing, BSP switch and camera.
     ProbeResult probe(int x, int y, const RenderRequest& request);
     // The warning for a request whose rays may double at each level (deep, among glass, with
     // no cutoff), or nothing.
     std::optional<std::string> depthWarning(const RenderRequest& request) const;
 
+    // The loaded scene, read-only.
+    const Scene& loaded() const { return *scene; }
+    // What it was read from, to read it again elsewhere: the bytes of its text, and the
+    // folder its texture names resolve against, absolute.
+    const std::string& sourceText() const { return text; }
+    const std::string& sourceFolder() const { return folder; }
+
 private:
     ScriptScene(std::unique_ptr<Scene> scene, std::vector<std::string> warnings);
     // Reads a scene from `text` (texture names resolve against `folder`).
-    static std::unique_ptr<ScriptScene> read(std::istream& text, const std::string& folder);
+    static std::unique_ptr<ScriptScene> read(std::string text, const std::string& folder);
     // Checks the request; the image height.
     int imageHeight(const RenderRequest& request) const;
+    const Camera& cameraOf(const RenderRequest& request) const;
 
     std::unique_ptr<Scene> scene;
     std::vector<std::string> loadWarnings;
+    std::string text;
+    std::string folder;
     std::mutex latestGuard;  // guards `latest`
     // The tracer of the latest render or probe: the probe reuses its buffer and corners. After
     // `scene`, so that it goes first: it borrows the scene.

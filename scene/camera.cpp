@@ -31,9 +31,39 @@ void Camera::setQuaternion(double x, double y, double z, double w) {
     rebuildFrame();
 }
 
+namespace {
+
+double heightForDegrees(double degrees) {
+    return 2.0 * std::tan(degrees / 57.29577951307855 / 2.0);
+}
+
+}  // namespace
+
 void Camera::setFieldOfView(double degrees) {
-    normalizedHeight = 2.0 * std::tan(degrees / 57.29577951307855 / 2.0);
+    normalizedHeight = heightForDegrees(degrees);
+    givenFieldOfView = degrees;
     rebuildFrame();
+}
+
+double Camera::fieldOfViewDegrees() const {
+    if (givenFieldOfView) {
+        return *givenFieldOfView;
+    }
+    // The inverse is off by a few units in the last place: try the doubles around it, nearest
+    // first, for one that gives the height back exactly.
+    const double estimate = 2.0 * std::atan(normalizedHeight / 2.0) * 57.29577951307855;
+    double below = estimate, above = estimate;
+    for (int step = 0; step < 16; ++step) {
+        if (heightForDegrees(above) == normalizedHeight) {
+            return above;
+        }
+        if (heightForDegrees(below) == normalizedHeight) {
+            return below;
+        }
+        above = std::nextafter(above, HUGE_VAL);
+        below = std::nextafter(below, -HUGE_VAL);
+    }
+    return estimate;
 }
 
 void Camera::setAspectRatio(double aspect) {

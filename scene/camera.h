@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include "math/matrix.h"
 #include "math/ray.h"
 #include "math/vec3.h"
@@ -15,6 +17,8 @@ public:
     Vec3 look{0, 0, -1};
     Vec3 u{1, 0, 0};
     Vec3 v{0, 1, 0};
+    // The degrees last given to setFieldOfView; none while normalizedHeight is the default.
+    std::optional<double> givenFieldOfView;
 
     // Writes origin and a unit direction for image position (x, y); kind is left as it was.
     // Example: the default camera sends (0.5, 0.5) along (0, 0, -1) and (1, 1) along
@@ -27,6 +31,9 @@ public:
     // Orientation from a quaternion (x, y, z, w), not normalised.
     void setQuaternion(double x, double y, double z, double w);
     void setFieldOfView(double degrees);
+    // The vertical field of view in degrees: the one given, else a value that setFieldOfView
+    // turns into exactly this normalizedHeight when one lies near (2 atan(0.5) for the default).
+    double fieldOfViewDegrees() const;
     void setAspectRatio(double aspect);
     // Looks from `from` toward `target` with a level up vector; false when they coincide.
     bool aimAt(const Vec3& target, const Vec3& from);

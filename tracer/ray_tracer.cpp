@@ -68,9 +68,21 @@ void RayTracer::snapshotBuffer(std::vector<unsigned char>& pixels, int& width, i
     }
 }
 
-double RayTracer::aspectRatio() const { return scene ? scene->camera.aspectRatio : 1.0; }
+double RayTracer::aspectRatio() const { return scene ? camera().aspectRatio : 1.0; }
+
+void RayTracer::useCamera(const Camera& own) {
+    ownCamera = std::make_unique<Camera>(own);
+    // Corners traced from another camera mean nothing from this one: dropped, as for a new
+    // buffer size.
+    cornersReady.store(false, std::memory_order_relaxed);
+    cornerColours.reset();
+    cornerStamps.reset();
+}
+
+const Camera& RayTracer::camera() const { return ownCamera ? *ownCamera : scene->camera; }
 
 void RayTracer::setScene(std::unique_ptr<Scene> newScene) {
     ownedScene = std::move(newScene);
     scene = ownedScene.get();
+    ownCamera.reset();
 }

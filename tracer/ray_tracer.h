@@ -13,6 +13,7 @@
 #include "math/vec3.h"
 #include "tracer/trace_context.h"
 
+class Camera;
 class Reporter;
 class Scene;
 struct Ray;
@@ -52,8 +53,13 @@ public:
     // scene; any other failure leaves no scene. The scene is prepared for queries through
     // `accel` (Scene::initialize).
     bool loadScene(const std::string& path, Reporter& reporter, Accel accel = Accel::Bsp);
-    // The aspect ratio of the loaded scene's camera, 1.0 without a scene.
+    // The aspect ratio of the tracer's camera, 1.0 without a scene.
     double aspectRatio() const;
+    // The camera the tracer's rays start from: the scene's, unless the tracer was given one of
+    // its own, so that tracers of one scene may look from different places at once. Giving
+    // one drops the corner cache (not while rendering); a new scene drops the tracer's camera.
+    void useCamera(const Camera& own);
+    const Camera& camera() const;
 
     // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped.
     Vec3 trace(double x, double y, const TraceContext& context);
@@ -130,6 +136,7 @@ private:
     size_t byteCount = 0;
     std::unique_ptr<Scene> ownedScene;  // null for a borrowed scene
     Scene* scene = nullptr;
+    std::unique_ptr<Camera> ownCamera;  // null: the scene's
     std::vector<std::pair<std::size_t, Vec3>> loggedColours;
     // The corner cache is made only when first needed: renders without antialiasing never
     // pay for it. It comes from calloc, so the pages of corners never written are never

@@ -30,7 +30,7 @@ Vec3 RayTracer::trace(double x, double y, const TraceContext& context) {
     }
     Ray ray;
     ray.kind = RayKind::Visibility;
-    scene->camera.primaryRay(x, y, ray);
+    camera().primaryRay(x, y, ray);
     const Vec3 c = traceRay(ray, 0, context);
     return {clampChannel(c.x), clampChannel(c.y), clampChannel(c.z)};
 }

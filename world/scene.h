@@ -13,6 +13,7 @@
 #include "math/ray.h"
 #include "scene/accel_choice.h"
 #include "scene/camera.h"
+#include "scene/camera_block.h"
 #include "scene/intersection.h"
 #include "scene/object_arena.h"
 #include "scene/query_context.h"
@@ -35,6 +36,11 @@ public:
     std::vector<SceneObject*> boundedObjects;           // filled by initialize
     std::vector<std::unique_ptr<Light>> lights;
     Camera camera;
+    // How the file set `camera`: the camera as it was before the file's last camera block, and
+    // that block (empty when there is none). The block, changed, applied to a copy of the
+    // former gives the camera of the file with its last block changed so.
+    Camera cameraBeforeLastBlock;
+    CameraBlock lastCameraBlock;
     Vec3 ambient;
     TextureCache textureCache;
     BoundingBox sceneBounds;

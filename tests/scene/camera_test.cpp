@@ -73,3 +73,16 @@ TEST(Camera, AimAt) {
     expectNear(camera.v, Vec3(0, 1, 0));
     expectNear(camera.u, Vec3(0, 0, 1));
 }
+
+TEST(Camera, FieldOfViewDegreesGiveTheHeightBack) {
+    Camera camera;
+    // The default height 1 has no degrees given: those reported make it exactly.
+    const double degrees = camera.fieldOfViewDegrees();
+    EXPECT_NEAR(degrees, 53.13010235415598, 1e-9);
+    Camera again;
+    again.setFieldOfView(degrees);
+    EXPECT_EQ(again.normalizedHeight, 1.0);
+    // Given degrees are reported as given.
+    camera.setFieldOfView(30);
+    EXPECT_EQ(camera.fieldOfViewDegrees(), 30.0);
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+class ScriptScene;
+
+// pickle and copy.deepcopy of a Scene: it travels as its text and folder and is read again.
+void addScenePickling(pybind11::class_<ScriptScene>& scene);
