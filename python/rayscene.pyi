@@ -1,6 +1,6 @@
 """Load .ray scenes and render them into NumPy arrays."""
 import os
-from typing import Any, Callable, Literal, TypedDict
+from typing import Any, Callable, Literal, Sequence, TypedDict
 
 import numpy
 import numpy.typing
@@ -29,14 +29,60 @@ class _Probe(TypedDict):
     rays: list[_ProbedRay]
     lines: list[str]
 
+_Triple = tuple[float, float, float]
+_Vector = Sequence[float] | numpy.typing.NDArray[Any]
+
+class _CameraKeys(TypedDict, total=False):
+    """Camera attributes for render, probe and size: they replace those of the same name in
+    the scene's last camera block (viewdir and look_at each other)."""
+
+    position: _Vector
+    look_at: _Vector
+    viewdir: _Vector
+    updir: _Vector
+    fov: float
+    aspectratio: float
+
+class _Camera(TypedDict):
+    position: _Triple
+    viewdir: _Triple
+    updir: _Triple
+    fov: float
+    aspectratio: float
+
+class _Light(TypedDict, total=False):
+    kind: Literal["point", "directional"]
+    position: _Triple
+    direction: _Triple
+    colour: _Triple
+    constant_attenuation_coeff: float
+    linear_attenuation_coeff: float
+    quadratic_attenuation_coeff: float
+
 class Scene:
     """A loaded scene."""
 
     @property
     def warnings(self) -> list[str]:
         """The warnings of the load, in order."""
-    def size(self, /, width: int) -> tuple[int, int]:
-        """(width, height) of the image rendered at this width."""
+    @property
+    def camera(self) -> _Camera:
+        """The camera as loaded: position, viewdir, updir, fov (degrees) and aspectratio.
+        render(camera=scene.camera) renders what render() does."""
+    @property
+    def lights(self) -> list[_Light]:
+        """The point and directional lights in file order, each a dict: 'kind' ('point' or
+        'directional'), 'position' or 'direction' (unit length, the way the light travels),
+        'colour', and a point light's attenuation coefficients."""
+    @property
+    def ambient(self) -> _Triple:
+        """The ambient light: the sum of the ambient_light colours, (0, 0, 0) without one."""
+    @property
+    def bounds(self) -> tuple[_Triple, _Triple] | None:
+        """The world box ((xmin, ymin, zmin), (xmax, ymax, zmax)) around the scene's objects
+        (a mesh counts by its faces); None when there is none."""
+    def size(self, /, width: int, camera: _CameraKeys | None = None) -> tuple[int, int]:
+        """(width, height) of the image rendered at this width (with this camera)."""
     def render(
         self,
         /,
@@ -50,6 +96,7 @@ class Scene:
         cutoff: float = 0.0,
         progress: Callable[[float], object] | None = None,
         accel: Literal["bsp", "embree", "none"] | None = None,
+        camera: _CameraKeys | None = None,
     ) -> _Picture | tuple[_Picture, dict[str, Any]]:
         """Renders into a uint8 array of shape (height, width, 3), top row first. With
         stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
@@ -57,7 +104,9 @@ class Scene:
         refracted rays whose weight is below it. A progress function is called on the calling
         thread, at most ten times a second, with the share of the image done (0 to 1), and
         with 1.0 once the render has finished. accel names the nearest-hit structure: 'bsp'
-        (the default), 'embree' or 'none' (as bsp=False)."""
+        (the default), 'embree' or 'none' (as bsp=False). camera is a dict of camera
+        attributes (position, look_at, viewdir, updir, fov, aspectratio) that replace those of
+        the scene's last camera block."""
     def probe(
         self,
         /,
@@ -69,6 +118,7 @@ class Scene:
         bsp: bool = True,
         cutoff: float = 0.0,
         accel: Literal["bsp", "embree", "none"] | None = None,
+        camera: _CameraKeys | None = None,
     ) -> _Probe:
         """Traces pixel (x, y), top row 0, once more and returns its rays."""
 
@@ -81,6 +131,10 @@ def load_text(text: str, folder: str | os.PathLike[str] = ".") -> Scene:
 def write_png(path: str | os.PathLike[str], picture: _Picture) -> None:
     """Writes a uint8 array of shape (height, width, 3), top row first (as render returns it),
     to a PNG file exactly as ray writes its pictures."""
+
+def to_png(picture: _Picture) -> bytes:
+    """The bytes of the PNG file that write_png writes for a uint8 array of shape
+    (height, width, 3), top row first."""
 
 def render_bands(
     client: Any,

@@ -1,7 +1,8 @@
 """Runs every ```python example of docs/python.md as a script of its own.
 
 Each block runs in a fresh namespace with an empty temporary folder as its working folder, so
-an example that leans on another one's names or files, or on the source tree, fails here.
+an example that leans on another one's names or files, or on the source tree, fails here. Its
+__name__ is "__main__", as for a script, so that its `if __name__ == "__main__":` part runs.
 The page is found under RAY_SOURCE_DIR, else in the tree this file lies in. The module must be
 importable: PYTHONPATH=<build>/python.
 """
@@ -47,7 +48,7 @@ def test_example_runs(number, tmp_path, monkeypatch):
     monkeypatch.chdir(tmp_path)
     name = f"docs/python.md block {number} (line {line})"
     try:
-        exec(compile(code, name, "exec"), {"__name__": f"docs_block_{number}"})
+        exec(compile(code, name, "exec"), {"__name__": "__main__"})
     except Exception as error:  # noqa: BLE001 - any failure of an example is reported alike
         failure = error
     else:

@@ -1,5 +1,5 @@
-"""write_png: the program's own PNG writer, so a render written from Python is the very file
-that `ray` writes."""
+"""write_png and to_png: the program's own PNG writer, so a render written from Python is the
+very file that `ray` writes."""
 import re
 
 import numpy as np
@@ -17,6 +17,8 @@ def test_a_render_written_is_the_programs_file(tmp_path):
     picture = rayscene.load(SCENES / "textures.ray").render(width=96, depth=3, antialias=True)
     rayscene.write_png(ours, picture)  # a PathLike
     assert ours.read_bytes() == theirs.read_bytes()
+    assert rayscene.to_png(picture) == theirs.read_bytes()
+    assert rayscene.to_png(picture[::-1, ::2]) == rayscene.to_png(picture[::-1, ::2].copy())
 
 
 def test_any_layout_of_the_array_is_written_as_its_pixels(tmp_path):
@@ -38,6 +40,8 @@ def test_pictures_of_another_kind_are_refused(tmp_path, picture, words):
     with pytest.raises(ValueError, match=rf"write_png\(\): .*{re.escape(words)}"):
         rayscene.write_png(tmp_path / "out.png", picture)
     assert not (tmp_path / "out.png").exists()
+    with pytest.raises(ValueError, match=rf"to_png\(\): .*{re.escape(words)}"):
+        rayscene.to_png(picture)
 
 
 def test_a_failed_write_names_the_path(tmp_path):
