@@ -1,13 +1,16 @@
 """A camera orbit of the benchmarks' 200k-triangle mesh from Python: each frame rendered with
-render(camera=...) on a scene loaded once, against reading the scene's text again for each
-frame with that camera in it (load_text + render). The frames must be byte-identical; the
-times of both, on one thread and on the default threads (one per core), are printed.
+render(camera=...) on a scene loaded once (the load counted), against reading the scene's text
+again for each frame with that camera in it (load_text + render). The frames must be
+byte-identical; the times of both, on one thread and on the default threads (one per core),
+are printed.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/python_orbit.py [--frames N] [--width W]
 """
 import argparse
 import math
 import os
+import subprocess
+import sys
 import time
 
 import numpy as np
@@ -78,38 +81,59 @@ def orbit(frames):
              radius * math.cos(start + 2 * math.pi * i / frames)) for i in range(frames)]
 
 
+def run(args):
+    """Both ways of one thread setting, in this process."""
+    threads = None if args.threads == "default" else int(args.threads)
+    options = {"width": args.width, "depth": DEPTH, "threads": threads}
+    first = camera_block(MESH_EYE)
+    # Only the camera line differs between the frames' texts.
+    rest = mesh_scene_text(args.triangles, first)[len("QOV-raytracer 1.1\n" + first):]
+    positions = orbit(args.frames)
+
+    # The scene loaded once, each frame rendered with its camera.
+    start = time.perf_counter()
+    scene = rayscene.load_text("QOV-raytracer 1.1\n" + first + rest)
+    load = time.perf_counter() - start
+    turned = [scene.render(**options, camera={"position": p}) for p in positions]
+    with_camera = time.perf_counter() - start
+    del scene
+
+    # The text read again for each frame, as a script without camera= would.
+    loads, renders = 0.0, 0.0
+    for position, expected in zip(positions, turned):
+        start = time.perf_counter()
+        again = rayscene.load_text("QOV-raytracer 1.1\n" + camera_block(position) + rest)
+        loaded = time.perf_counter()
+        picture = again.render(**options)
+        renders += time.perf_counter() - loaded
+        loads += loaded - start
+        del again
+        assert np.array_equal(picture, expected), position
+    reread = loads + renders
+    name = "1 thread" if threads == 1 else f"{args.threads} threads"
+    print(f"{name:>16}: camera= {with_camera:6.2f} s (one load {load:.2f} s), "
+          f"load_text + render {reread:6.2f} s ({loads:.2f} + {renders:.2f} s): "
+          f"{reread / with_camera:.1f}x, frames identical", flush=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--frames", type=int, default=24)
     parser.add_argument("--width", type=int, default=160)
     parser.add_argument("--triangles", type=int, default=200000)
+    parser.add_argument("--threads", help="one setting only: a number or 'default'")
     args = parser.parse_args()
-    positions = orbit(args.frames)
-    first = camera_block(MESH_EYE)
-    # Only the camera line differs between the frames' texts.
-    rest = mesh_scene_text(args.triangles, first)[len("QOV-raytracer 1.1\n" + first):]
+    if args.threads:
+        run(args)
+        return
     print(f"{args.triangles} triangles, {args.frames} frames at {args.width} px, depth {DEPTH}, "
-          f"{os.cpu_count()} cores")
-    for threads in (1, None):
-        options = {"width": args.width, "depth": DEPTH, "threads": threads}
-        start = time.perf_counter()
-        scene = rayscene.load_text("QOV-raytracer 1.1\n" + first + rest)
-        load = time.perf_counter() - start
-        with_camera, reread = load, 0.0
-        for position in positions:  # interleaved, so that drift hits both alike
-            start = time.perf_counter()
-            turned = scene.render(**options, camera={"position": position})
-            with_camera += time.perf_counter() - start
-            start = time.perf_counter()
-            again = rayscene.load_text("QOV-raytracer 1.1\n" + camera_block(position) + rest)
-            read = again.render(**options)
-            reread += time.perf_counter() - start
-            del again
-            assert np.array_equal(turned, read), position
-        name = "1 thread" if threads == 1 else "default threads"
-        print(f"{name:>16}: camera= {with_camera:7.2f} s (one load {load:.2f} s), "
-              f"load_text + render {reread:7.2f} s, {reread / with_camera:.1f}x "
-              "(frames identical)")
+          f"{os.cpu_count()} cores", flush=True)
+    # Each setting in a process of its own: how the allocator was left by an earlier run
+    # changes the cost of loading by half.
+    for threads in ("1", "default"):
+        subprocess.run([sys.executable, __file__, "--frames", str(args.frames), "--width",
+                        str(args.width), "--triangles", str(args.triangles), "--threads",
+                        threads], check=True)
 
 
 if __name__ == "__main__":
