@@ -89,7 +89,8 @@ struct ProbeResult {
 
 // A loaded scene. Any thread may call any operation at any time: each render traces into a
 // tracer (and buffer) of its own, so renders of one scene or of several run at once, each
-// with its own workers. The probe retraces into the buffer of the scene's latest render.
+// with its own workers, and its own camera when the request gives one. The probe retraces into
+// the buffer of the scene's latest render when that render had the probe's size and camera.
 class ScriptScene {
 public:
     static std::unique_ptr<ScriptScene> load(const std::string& path);
