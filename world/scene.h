@@ -21,6 +21,7 @@
 #include "scene/texture_map.h"
 #include "scene/transform.h"
 #include "world/light.h"
+#include "world/material_names.h"
 
 struct TraceCounts;
 
@@ -34,6 +35,9 @@ public:
     std::vector<SceneObject*> unboundedObjects;         // filled by initialize
     std::vector<SceneObject*> boundedObjects;           // filled by initialize
     std::vector<std::unique_ptr<Light>> lights;
+    // Filled by the parser: which objects' materials the file names (a mesh's faces go by
+    // their mesh).
+    MaterialNames materialNames;
     Camera camera;
     Vec3 ambient;
     TextureCache textureCache;
