@@ -60,6 +60,9 @@ py::dict channels(ScriptScene& scene, const ChannelRequestFor& requestFor, Whole
     ChannelNames wanted;
     const std::vector<std::string> ordered = channelNamesOf(names, wanted);
     const RenderRequest request = requestFor(width, bsp, accel, threads, rows);
+    if (ordered.empty()) {
+        return py::dict();  // nothing to trace for
+    }
     std::optional<ChannelImage> image;
     {
         py::gil_scoped_release release;
@@ -140,7 +143,8 @@ void addPixelChannels(py::module_& module, py::class_<ScriptScene>& scene,
             const std::optional<py::function>& progress, const std::optional<std::string>& accel) {
             return channels(self, requestFor, width, names, bsp, threads, rows, progress, accel);
         },
-        py::arg("width") = 150, py::arg("names") = py::make_tuple(DepthName, NormalName, ObjectName),
+        py::arg("width") = 150,
+        py::arg("names") = py::make_tuple(DepthName, NormalName, ObjectName),
         py::arg("bsp") = true, py::arg("threads") = py::none(), py::arg("rows") = py::none(),
         py::arg("progress") = py::none(), py::arg("accel") = py::none(),
         "channels(self, /, width=150, names=('depth', 'normal', 'object'), bsp=True, "

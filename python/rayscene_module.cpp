@@ -330,8 +330,9 @@ PYBIND11_MODULE(rayscene, m) {
     addPixelChannels(m, scene,
                      [](WholeNumber width, bool bsp, const OptionalText& accel,
                         OptionalNumber threads, OptionalRows rows) {
-                         const RenderRequest wanted = request("channels", width, WholeNumber{},
-                                                              false, bsp, accel, 0.0, threads, rows);
+                         const RenderRequest wanted = request(
+                             "channels", width, WholeNumber{}, false, bsp, accel, 0.0, threads,
+                             rows);
                          needNumpy("channels");
                          return wanted;
                      });
