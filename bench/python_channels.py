@@ -129,13 +129,16 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--width", type=int, default=512)
     args = parser.parse_args()
-    print(f"{args.width} px wide, default threads, medians of {args.rounds} interleaved rounds")
+    print(f"{args.width} px wide, default threads, medians of {args.rounds} interleaved rounds; "
+          "channels: all three; depth only: names='depth'")
     print(f"{'scene':>16} {'render s':>9} {'channels s':>10} {'ratio':>6} {'depth only':>10} "
-          f"{'first objects s':>15}")
+          f"{'index s':>8} {'objects s':>9}")
     for name, text in SCENES:
         scene = rayscene.load_text(text())
-        # The object list's index is made on first use: timed once, then out of the rounds.
-        first = seconds(lambda: scene.channels(width=1, names="object"))
+        # The object index is made on first use, and scene.objects' tuple on first reading:
+        # each timed once, then out of the rounds.
+        index = seconds(lambda: scene.channels(width=1, names="object"))
+        objects = seconds(lambda: scene.objects)
         scene.render(width=args.width)  # the tree is built, the pages touched
         times = {"render": [], "channels": [], "depth": []}
         for _ in range(args.rounds):
@@ -146,7 +149,7 @@ def main():
         median = {key: statistics.median(values) for key, values in times.items()}
         print(f"{name:>16} {median['render']:9.3f} {median['channels']:10.3f} "
               f"{median['channels'] / median['render']:6.2f} {median['depth']:10.3f} "
-              f"{first:15.3f}")
+              f"{index:8.3f} {objects:9.3f}")
 
 
 if __name__ == "__main__":

@@ -72,14 +72,15 @@ py::dict channels(ScriptScene& scene, const ChannelRequestFor& requestFor, Whole
         throw py::error_already_set();
     }
     const py::ssize_t h = image->height, w = image->width;
+    PixelChannels& made = image->channels;
     py::dict found;
     for (const std::string& name : ordered) {
         if (name == DepthName) {
-            found[DepthName] = arrayOwning(std::move(image->depth), {h, w});
+            found[DepthName] = arrayOwning(std::move(made.depths), {h, w});
         } else if (name == NormalName) {
-            found[NormalName] = arrayOwning(std::move(image->normal), {h, w, 3});
+            found[NormalName] = arrayOwning(std::move(made.normals), {h, w, 3});
         } else {
-            found[ObjectName] = arrayOwning(std::move(image->object), {h, w});
+            found[ObjectName] = arrayOwning(std::move(made.objects), {h, w});
         }
     }
     return found;

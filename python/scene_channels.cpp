@@ -1,7 +1,4 @@
 // The camera rays' channels of a loaded scene, and the catalogue of its objects.
-#include <algorithm>
-#include <cstring>
-
 #include "geometry/box.h"
 #include "geometry/cone.h"
 #include "geometry/cylinder.h"
@@ -40,17 +37,6 @@ ObjectKind kindOf(const SceneObject* object) {
         return ObjectKind::Trimesh;
     }
     return ObjectKind::Other;
-}
-
-// Rows of `perPixel` values, bottom first as the tracer keeps them, top first.
-template <class T>
-std::vector<T> topRowFirst(const T* values, int width, int rows, int perPixel) {
-    const std::size_t row = static_cast<std::size_t>(width) * perPixel;
-    std::vector<T> flipped(row * rows);
-    for (int r = 0; r < rows; ++r) {
-        std::memcpy(flipped.data() + row * r, values + row * (rows - 1 - r), row * sizeof(T));
-    }
-    return flipped;
 }
 
 }  // namespace
@@ -112,7 +98,8 @@ std::optional<ChannelImage> ScriptScene::channels(const RenderRequest& request,
                                                   const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
     scene->prepare(request.accel);
-    PixelChannels found;
+    ChannelImage image;
+    PixelChannels& found = image.channels;
     found.wantDepth = names.depth;
     found.wantNormal = names.normal;
     found.wantObject = names.object;
@@ -129,19 +116,7 @@ std::optional<ChannelImage> ScriptScene::channels(const RenderRequest& request,
     if (outcome != RenderOutcome::Finished) {
         return std::nullopt;
     }
-    ChannelImage image;
     image.width = job.width;
     image.height = job.rows;
-    if (names.depth) {
-        image.depth = topRowFirst(found.depths.data(), job.width, job.rows, 1);
-    }
-    if (names.normal) {
-        static_assert(sizeof(Vec3) == 3 * sizeof(double));
-        image.normal = topRowFirst(reinterpret_cast<const double*>(found.normals.data()),
-                                   job.width, job.rows, 3);
-    }
-    if (names.object) {
-        image.object = topRowFirst(found.objects.data(), job.width, job.rows, 1);
-    }
     return image;
 }

@@ -15,13 +15,11 @@ struct ChannelNames {
     bool object = false;
 };
 
-// The channels asked for, per pixel, top row first (see PixelChannels); the others are empty.
+// The channels of a finished call: those asked for, made and filled; the others null.
 struct ChannelImage {
     int width = 0;
     int height = 0;
-    std::vector<double> depth;          // one per pixel
-    std::vector<double> normal;         // three per pixel: x, y, z
-    std::vector<std::int32_t> object;  // one per pixel
+    PixelChannels channels;
 };
 
 enum class ObjectKind { Sphere, Box, Square, Cylinder, Cone, Trimesh, TrimeshFace, Other };

@@ -18,9 +18,10 @@ ObjectIndex objectIndexOf(const Scene& scene) {
 }
 
 void PixelChannels::prepare(std::size_t pixels) {
-    depths.assign(wantDepth ? pixels : 0, std::numeric_limits<double>::infinity());
-    normals.assign(wantNormal ? pixels : 0, Vec3(0, 0, 0));
-    objects.assign(wantObject ? pixels : 0, -1);
+    // Left unwritten here, each page is first touched by the worker that traces its pixels.
+    depths.reset(wantDepth ? new double[pixels] : nullptr);
+    normals.reset(wantNormal ? new double[pixels * 3] : nullptr);
+    objects.reset(wantObject ? new std::int32_t[pixels] : nullptr);
 }
 
 void RayTracer::traceChannels(int i, int j, const TraceContext& context) {
@@ -31,20 +32,28 @@ void RayTracer::traceChannels(int i, int j, const TraceContext& context) {
     scene->camera.primaryRay(static_cast<double>(i) / bufferWidth,
                              static_cast<double>(j) / bufferHeight, ray);
     Intersection isect;
-    if (!scene->intersect(ray, isect, context.query)) {
-        return;  // the entries stay as prepare left them: nothing hit
-    }
-    const size_t pixel = static_cast<size_t>(j - firstRow) * bufferWidth + i;
+    const bool hit = scene->intersect(ray, isect, context.query);
+    const size_t pixel = static_cast<size_t>(firstRow + bufferRows - 1 - j) * bufferWidth + i;
     if (channels->wantDepth) {
-        channels->depths[pixel] = isect.t;
+        channels->depths[pixel] = hit ? isect.t : std::numeric_limits<double>::infinity();
     }
     if (channels->wantNormal) {
         // Shading turns the normal to face the ray (a ray along the surface counts as behind).
-        channels->normals[pixel] = dot(isect.normal, ray.direction) >= 0 ? -isect.normal
-                                                                           : isect.normal;
+        Vec3 normal(0, 0, 0);
+        if (hit) {
+            normal = dot(isect.normal, ray.direction) >= 0 ? -isect.normal : isect.normal;
+        }
+        double* entry = &channels->normals[pixel * 3];
+        entry[0] = normal.x;
+        entry[1] = normal.y;
+        entry[2] = normal.z;
     }
     if (channels->wantObject) {
-        const auto found = channels->index->find(isect.object);
-        channels->objects[pixel] = found != channels->index->end() ? found->second : -1;
+        std::int32_t index = -1;
+        if (hit) {
+            const auto found = channels->index->find(isect.object);
+            index = found != channels->index->end() ? found->second : -1;
+        }
+        channels->objects[pixel] = index;
     }
 }
