@@ -7,9 +7,9 @@
 #include <new>
 #include <sstream>
 
+#include "python/script_render.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
-#include "python/script_render.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
