@@ -86,6 +86,17 @@ py::dict channels(ScriptScene& scene, const ChannelRequestFor& requestFor, Whole
     return found;
 }
 
+// A material's name as the scene file has it, which need not be UTF-8 (a quoted name keeps any
+// bytes): other bytes become U+FFFD, as in the module's messages.
+py::str nameText(const std::string& name) {
+    PyObject* decoded =
+        PyUnicode_DecodeUTF8(name.data(), static_cast<py::ssize_t>(name.size()), "replace");
+    if (!decoded) {
+        throw py::error_already_set();
+    }
+    return py::reinterpret_steal<py::str>(decoded);
+}
+
 // scene.objects: a tuple of SceneObject entries, made once per scene (kept beside it in a
 // weak dictionary, so it goes with the scene). Each kind, name and mesh index is one Python
 // object shared by its entries, so a mesh of 200,000 faces costs a tuple each.
@@ -102,14 +113,16 @@ py::object objects(const py::object& self, const py::handle& cache, const py::ha
     std::map<ObjectKind, py::str> kinds;
     std::map<const std::string*, py::object> materials{{nullptr, py::none()}};
     std::map<std::int32_t, py::object> meshes{{-1, py::none()}};
-    const py::handle make = py::handle(reinterpret_cast<PyObject*>(&PyTuple_Type)).attr("__new__");
+    const py::object make = py::reinterpret_borrow<py::object>(
+                                reinterpret_cast<PyObject*>(&PyTuple_Type))
+                                .attr("__new__");
     py::tuple entries(catalogue->objects.size());
     for (std::size_t k = 0; k < catalogue->objects.size(); ++k) {
         const CataloguedObject& object = catalogue->objects[k];
         auto kind = kinds.try_emplace(object.kind, kindName(object.kind)).first;
         auto material = materials.find(object.material);
         if (material == materials.end()) {
-            material = materials.emplace(object.material, py::str(*object.material)).first;
+            material = materials.emplace(object.material, nameText(*object.material)).first;
         }
         auto mesh = meshes.find(object.mesh);
         if (mesh == meshes.end()) {

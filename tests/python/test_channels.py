@@ -55,6 +55,9 @@ def test_objects_name_each_kind_its_material_and_a_face_its_mesh():
     assert (entry.kind, entry.material, entry.mesh) == ("trimesh face", "green", 7)
     assert scene.objects is scene.objects  # made once
     assert isinstance(scene.objects, tuple)
+    # A quoted name keeps bytes that are not UTF-8 (here from text read with surrogateescape).
+    odd = rayscene.load_text('QOV-raytracer 1.1\nsphere { material = { name "caf\udce9"; }; }\n')
+    assert odd.objects[0].material == "caf\ufffd"
 
 
 def test_each_object_is_found_at_its_pixel_with_the_normal_facing_the_camera():
