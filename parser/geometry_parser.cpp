@@ -32,11 +32,15 @@ private:
     int& depth;
 };
 
-// Sets the object's place and bounds, then hands it to the scene.
-void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transform* transform) {
+// Sets the object's place and bounds, then hands it to the scene with its material's name.
+void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transform* transform,
+               const std::string& materialName) {
     object->transform = transform;
     object->computeBounds();
     scene.add(std::move(object));
+    if (!materialName.empty()) {
+        scene.materialNames.set(scene.objects.size() - 1, materialName);
+    }
 }
 
 }  // namespace
@@ -64,7 +68,7 @@ bool GeometryParser::StartsTransformableElement(TokenKind kind) {
 }
 
 void GeometryParser::ParseTransformableElement(Scene& scene, Transform* transform,
-                                               const Material& material) {
+                                               const ParsedMaterial& material) {
     // Every level of groups and transform forms passes through here.
     NestingGuard guard(nestingDepth, tokenizer);
     const TokenKind kind = tokenizer.PeekKind();
@@ -77,15 +81,16 @@ void GeometryParser::ParseTransformableElement(Scene& scene, Transform* transfor
     }
 }
 
-void GeometryParser::ParseGroup(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseGroup(Scene& scene, Transform* transform,
+                                const ParsedMaterial& material) {
     tokenizer.Consume(TokenKind::LBrace);
     // A material statement applies to the group's later elements and always builds on the
     // inherited material; it ends with the group.
-    std::unique_ptr<Material> own;
+    ParsedMaterial own;
     for (;;) {
         const TokenKind kind = tokenizer.PeekKind();
         if (StartsTransformableElement(kind)) {
-            ParseTransformableElement(scene, transform, own ? *own : material);
+            ParseTransformableElement(scene, transform, own.material ? own : material);
             continue;
         }
         switch (kind) {
@@ -101,7 +106,8 @@ void GeometryParser::ParseGroup(Scene& scene, Transform* transform, const Materi
     }
 }
 
-void GeometryParser::ParseGeometry(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseGeometry(Scene& scene, Transform* transform,
+                                   const ParsedMaterial& material) {
     // The transform forms only read their numbers and open the child node here, so that the
     // recursion into the wrapped element carries as little stack as possible per level.
     Transform* child = nullptr;
@@ -186,10 +192,11 @@ Transform* GeometryParser::ParseTransform(Transform& parent) {
 // ---- Primitives ----------------------------------------------------------------------------
 
 // Sphere, box, square and cylinder blocks: only material and name attributes.
-void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform,
+                                    const ParsedMaterial& material) {
     const TokenKind kind = tokenizer.Get()->Kind;
     tokenizer.Consume(TokenKind::LBrace);
-    std::unique_ptr<Material> own;
+    ParsedMaterial own;
     for (bool open = true; open;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::RBrace:
@@ -209,33 +216,33 @@ void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform, const Ma
     }
     tokenizer.Consume(TokenKind::RBrace);
 
-    if (!own) {
-        own = std::make_unique<Material>(material);
+    if (!own.material) {
+        own = material.copy();
     }
     std::unique_ptr<SceneObject> object;
     switch (kind) {
         case TokenKind::Sphere:
-            object = std::make_unique<Sphere>(&scene, std::move(own));
+            object = std::make_unique<Sphere>(&scene, std::move(own.material));
             break;
         case TokenKind::Box:
-            object = std::make_unique<Box>(&scene, std::move(own));
+            object = std::make_unique<Box>(&scene, std::move(own.material));
             break;
         case TokenKind::Square:
-            object = std::make_unique<Square>(&scene, std::move(own));
+            object = std::make_unique<Square>(&scene, std::move(own.material));
             break;
         default:
-            object = std::make_unique<Cylinder>(&scene, std::move(own), true);
+            object = std::make_unique<Cylinder>(&scene, std::move(own.material), true);
             break;
     }
-    addObject(scene, std::move(object), transform);
+    addObject(scene, std::move(object), transform, own.name);
 }
 
-void GeometryParser::ParseCone(Scene& scene, Transform* transform, const Material& material) {
+void GeometryParser::ParseCone(Scene& scene, Transform* transform, const ParsedMaterial& material) {
     tokenizer.Consume(TokenKind::Cone);
     tokenizer.Consume(TokenKind::LBrace);
     double height = 1.0, bottomRadius = 1.0, topRadius = 0.0;
     bool capped = true;
-    std::unique_ptr<Material> own;
+    ParsedMaterial own;
     for (;;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::Height:
@@ -258,12 +265,12 @@ void GeometryParser::ParseCone(Scene& scene, Transform* transform, const Materia
                 break;
             case TokenKind::RBrace: {
                 tokenizer.Consume(TokenKind::RBrace);
-                if (!own) {
-                    own = std::make_unique<Material>(material);
+                if (!own.material) {
+                    own = material.copy();
                 }
-                auto cone = std::make_unique<Cone>(&scene, std::move(own), height, bottomRadius,
-                                                   topRadius, capped);
-                addObject(scene, std::move(cone), transform);
+                auto cone = std::make_unique<Cone>(&scene, std::move(own.material), height,
+                                                   bottomRadius, topRadius, capped);
+                addObject(scene, std::move(cone), transform, own.name);
                 return;
             }
             default:

@@ -4,7 +4,6 @@
 #include "parser/trimesh_parser.h"
 #include "parser/value_reader.h"
 
-class Material;
 class Scene;
 class Transform;
 
@@ -23,18 +22,19 @@ public:
     static bool StartsTransformableElement(TokenKind kind);
 
     // A group, a transform form or a geometry block, with everything nested in it.
-    void ParseTransformableElement(Scene& scene, Transform* transform, const Material& material);
+    void ParseTransformableElement(Scene& scene, Transform* transform,
+                                   const ParsedMaterial& material);
 
 private:
-    void ParseGroup(Scene& scene, Transform* transform, const Material& material);
-    void ParseGeometry(Scene& scene, Transform* transform, const Material& material);
+    void ParseGroup(Scene& scene, Transform* transform, const ParsedMaterial& material);
+    void ParseGeometry(Scene& scene, Transform* transform, const ParsedMaterial& material);
     // Transform forms up to their element: read the numbers, return the new child node.
     Transform* ParseTranslate(Transform& parent);
     Transform* ParseRotate(Transform& parent);
     Transform* ParseScale(Transform& parent);
     Transform* ParseTransform(Transform& parent);
-    void ParsePrimitive(Scene& scene, Transform* transform, const Material& material);
-    void ParseCone(Scene& scene, Transform* transform, const Material& material);
+    void ParsePrimitive(Scene& scene, Transform* transform, const ParsedMaterial& material);
+    void ParseCone(Scene& scene, Transform* transform, const ParsedMaterial& material);
 
     MaterialParser& materials;
     TrimeshParser meshes;

@@ -8,16 +8,15 @@ MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningLi
                                std::string directory)
     : ValueReader(t), warnings(warningList), baseDirectory(std::move(directory)) {}
 
-std::unique_ptr<Material> MaterialParser::ParseMaterialStatement(Scene& scene,
-                                                                 const Material& base) {
+ParsedMaterial MaterialParser::ParseMaterialStatement(Scene& scene, const ParsedMaterial& base) {
     tokenizer.Consume(TokenKind::Material);
     tokenizer.Consume(TokenKind::Equals);
-    std::unique_ptr<Material> material = ParseMaterialBody(scene, base);
+    ParsedMaterial material = ParseMaterialBody(scene, base);
     tokenizer.CondGet(TokenKind::Semicolon);
     return material;
 }
 
-std::unique_ptr<Material> MaterialParser::ParseMaterialBody(Scene& scene, const Material& base) {
+ParsedMaterial MaterialParser::ParseMaterialBody(Scene& scene, const ParsedMaterial& base) {
     // A name refers to the stored material; an unknown name is defined there and then as the
     // default material. That is most often a misspelt name, so it is worth a warning; as the
     // name is then defined, the warning comes once per name.
@@ -29,15 +28,18 @@ std::unique_ptr<Material> MaterialParser::ParseMaterialBody(Scene& scene, const 
                                ": material '" + name +
                                "' is used before it is defined; the default material is used.");
         }
-        return std::make_unique<Material>(entry->second);
+        return {std::make_unique<Material>(entry->second), name};
     }
 
     tokenizer.Consume(TokenKind::LBrace);
-    auto material = std::make_unique<Material>(base);
+    auto material = std::make_unique<Material>(*base.material);
     std::string name;
     bool reflectiveSeen = false;
+    bool changed = false;  // a channel attribute was read
     for (bool open = true; open;) {
-        switch (tokenizer.PeekKind()) {
+        const TokenKind kind = tokenizer.PeekKind();
+        changed = changed || (kind != TokenKind::Name && kind != TokenKind::RBrace);
+        switch (kind) {
             case TokenKind::Emissive:
                 material->emissive = ParseColorChannel(scene);
                 break;
@@ -87,8 +89,10 @@ std::unique_ptr<Material> MaterialParser::ParseMaterialBody(Scene& scene, const 
             SyntaxError("Redefinition of material '" + name + "'.");
         }
         MaterialTable.emplace(name, *material);
+    } else if (!changed) {
+        name = base.name;  // a plain copy of base
     }
-    return material;
+    return {std::move(material), std::move(name)};
 }
 
 // Colour channels take a texture map file name relative to the scene's directory.

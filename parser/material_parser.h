@@ -10,6 +10,17 @@
 
 class Scene;
 
+// A material of the scene file and the name it goes by there (empty for none): the name of the
+// named body that made it, or the name it was referred to by. A body without a name of its own
+// keeps the name of the material it is built on only when it changes no channel.
+struct ParsedMaterial {
+    std::unique_ptr<Material> material;
+    std::string name;
+
+    // A copy for another owner.
+    ParsedMaterial copy() const { return {std::make_unique<Material>(*material), name}; }
+};
+
 // Material statements and bodies, their channels, and the named materials of one file.
 class MaterialParser : protected ValueReader {
 public:
@@ -19,9 +30,9 @@ public:
     MaterialParser(Tokenizer& tokenizer, std::vector<std::string>& warnings,
                    std::string baseDirectory);
 
-    // Each returns a new material built on `base`.
-    std::unique_ptr<Material> ParseMaterialStatement(Scene& scene, const Material& base);
-    std::unique_ptr<Material> ParseMaterialBody(Scene& scene, const Material& base);
+    // Each returns a new material built on `base`, with its name.
+    ParsedMaterial ParseMaterialStatement(Scene& scene, const ParsedMaterial& base);
+    ParsedMaterial ParseMaterialBody(Scene& scene, const ParsedMaterial& base);
 
 private:
     MaterialValue ParseColorChannel(Scene& scene);

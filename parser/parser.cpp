@@ -19,11 +19,11 @@ std::unique_ptr<Scene> Parser::ParseScene() {
 
     auto scene = std::make_unique<Scene>();
     // Top-level material statements accumulate: each builds on the one before.
-    auto material = std::make_unique<Material>();
+    ParsedMaterial material{std::make_unique<Material>(), ""};
     for (;;) {
         const TokenKind kind = tokenizer.PeekKind();
         if (GeometryParser::StartsTransformableElement(kind)) {
-            geometry.ParseTransformableElement(*scene, &scene->rootTransform, *material);
+            geometry.ParseTransformableElement(*scene, &scene->rootTransform, material);
             continue;
         }
         switch (kind) {
@@ -45,7 +45,7 @@ std::unique_ptr<Scene> Parser::ParseScene() {
                 ParseAmbientLight(*scene);
                 break;
             case TokenKind::Material:
-                material = materials.ParseMaterialStatement(*scene, *material);
+                material = materials.ParseMaterialStatement(*scene, material);
                 break;
             default:
                 SyntaxError("Expected: geometry, camera, or light information");

@@ -19,8 +19,11 @@ std::optional<int> FaceIndex(double value) {
 TrimeshParser::TrimeshParser(Tokenizer& t, MaterialParser& materialParser)
     : ValueReader(t), materials(materialParser) {}
 
-void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform, const Material& material) {
-    auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(material), transform);
+void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform,
+                                 const ParsedMaterial& material) {
+    auto mesh = std::make_unique<Trimesh>(&scene, std::make_unique<Material>(*material.material),
+                                          transform);
+    std::string materialName = material.name;  // of the mesh material
     tokenizer.Consume(TokenKind::Trimesh);
     tokenizer.Consume(TokenKind::LBrace);
 
@@ -64,12 +67,15 @@ void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform, const Mater
             case TokenKind::Normals:
                 parseVectors([&](const Vec3& normal) { mesh->addNormal(normal); }, mesh->normals);
                 break;
-            case TokenKind::Materials:
+            case TokenKind::Materials: {
                 // Per-vertex materials build on the mesh material current at this point.
+                const ParsedMaterial base{std::make_unique<Material>(*mesh->getMaterial()),
+                                          materialName};
                 parseList([&] {
-                    mesh->addMaterial(materials.ParseMaterialBody(scene, *mesh->getMaterial()));
+                    mesh->addMaterial(materials.ParseMaterialBody(scene, base).material);
                 });
                 break;
+            }
             case TokenKind::Faces:
                 parseList([&] { ParseFace(faces); });
                 break;
@@ -78,9 +84,12 @@ void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform, const Mater
                 tokenizer.Consume(TokenKind::Semicolon);
                 generateNormals = true;
                 break;
-            case TokenKind::Material:
-                mesh->setMaterial(materials.ParseMaterialStatement(scene, material));
+            case TokenKind::Material: {
+                ParsedMaterial own = materials.ParseMaterialStatement(scene, material);
+                mesh->setMaterial(std::move(own.material));
+                materialName = std::move(own.name);
                 break;
+            }
             case TokenKind::Name:
                 ParseNameAttribute();
                 break;
@@ -113,6 +122,9 @@ void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform, const Mater
     }
     mesh->computeBounds();
     scene.add(std::move(mesh));
+    if (!materialName.empty()) {
+        scene.materialNames.set(scene.objects.size() - 1, materialName);
+    }
 }
 
 // One polygon of the faces list, split into a fan of triangles around its first vertex.

@@ -9,7 +9,6 @@
 #include "parser/material_parser.h"
 #include "parser/value_reader.h"
 
-class Material;
 class Scene;
 class Transform;
 
@@ -19,7 +18,7 @@ public:
     TrimeshParser(Tokenizer& tokenizer, MaterialParser& materials);
 
     // Reads a whole trimesh block and adds the mesh and its faces to the scene.
-    void ParseTrimesh(Scene& scene, Transform* transform, const Material& material);
+    void ParseTrimesh(Scene& scene, Transform* transform, const ParsedMaterial& material);
 
 private:
     // The triangles of a mesh block's faces, added to the mesh after the block. Each index is

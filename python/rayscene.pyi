@@ -1,6 +1,6 @@
 """Load .ray scenes and render them into NumPy arrays."""
 import os
-from typing import Any, Callable, Literal, Sequence, TypedDict
+from typing import Any, Callable, Iterable, Literal, NamedTuple, Sequence, TypedDict
 
 import numpy
 import numpy.typing
@@ -8,6 +8,8 @@ import numpy.typing
 __version__: str
 
 _Picture = numpy.typing.NDArray[numpy.uint8]
+_Colours = numpy.typing.NDArray[numpy.float64] | numpy.typing.NDArray[numpy.float32]
+_ChannelName = Literal["depth", "normal", "object"]
 
 class SceneError(Exception):
     """A scene that could not be read or parsed, with the command line's message."""
@@ -59,6 +61,15 @@ class _Light(TypedDict, total=False):
     linear_attenuation_coeff: float
     quadratic_attenuation_coeff: float
 
+class SceneObject(NamedTuple):
+    """An object of a scene's list: its kind ('sphere', 'box', 'square', 'cylinder', 'cone',
+    'trimesh' or 'trimesh face'), its material's name in the scene file (None when it has
+    none) and, for a mesh's face, the index of its mesh (None for other objects)."""
+
+    kind: str
+    material: str | None
+    mesh: int | None
+
 class Scene:
     """A loaded scene."""
 
@@ -97,7 +108,9 @@ class Scene:
         progress: Callable[[float], object] | None = None,
         accel: Literal["bsp", "embree", "none"] | None = None,
         camera: _CameraKeys | None = None,
-    ) -> _Picture | tuple[_Picture, dict[str, Any]]:
+        dtype: Literal["uint8", "float32", "float64"] | type | numpy.dtype[Any] = "uint8",
+        clamp: bool = True,
+    ) -> _Picture | _Colours | tuple[_Picture | _Colours, dict[str, Any]]:
         """Renders into a uint8 array of shape (height, width, 3), top row first. With
         stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
         and its cost map ('cost_map'). A cutoff above 0 leaves untraced the reflected and
@@ -106,7 +119,9 @@ class Scene:
         with 1.0 once the render has finished. accel names the nearest-hit structure: 'bsp'
         (the default), 'embree' or 'none' (as bsp=False). camera is a dict of camera
         attributes (position, look_at, viewdir, updir, fov, aspectratio) that replace those of
-        the scene's last camera block."""
+        the scene's last camera block. dtype='float64' or 'float32' returns the colours the
+        bytes are made from (a byte is int(colour * 255)); with clamp=False, those colours
+        before clamping to [0, 1]."""
     def probe(
         self,
         /,
@@ -121,6 +136,28 @@ class Scene:
         camera: _CameraKeys | None = None,
     ) -> _Probe:
         """Traces pixel (x, y), top row 0, once more and returns its rays."""
+    def channels(
+        self,
+        /,
+        width: int = 150,
+        names: _ChannelName | Iterable[_ChannelName] = ("depth", "normal", "object"),
+        bsp: bool = True,
+        threads: int | None = None,
+        rows: tuple[int, int] | None = None,
+        progress: Callable[[float], object] | None = None,
+        accel: Literal["bsp", "embree", "none"] | None = None,
+        camera: _CameraKeys | None = None,
+    ) -> dict[str, numpy.typing.NDArray[Any]]:
+        """What each pixel's camera ray (the one a render without antialiasing traces) meets
+        first, as a dict of arrays, top row first, for the names asked for: 'depth' (float64,
+        (height, width)): the distance to the hit, inf for none; 'normal' (float64, (height,
+        width, 3)): the unit normal there, turned to face the ray, zeros for none; 'object'
+        (int32, (height, width)): the hit object's index in scene.objects, -1 for none. camera
+        as render's."""
+    @property
+    def objects(self) -> tuple[SceneObject, ...]:
+        """The scene's objects in their order (the indices of channels' 'object'), as a tuple
+        of SceneObject(kind, material, mesh)."""
 
 def load(path: str | os.PathLike[str]) -> Scene:
     """Loads a scene file."""

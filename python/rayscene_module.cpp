@@ -17,7 +17,12 @@
 #include <pybind11/stl/filesystem.h>
 
 #include "python/camera_argument.h"
+#include "python/keep_going.h"
+#include "python/owned_array.h"
+#include "python/picture_types.h"
+#include "python/pixel_channels.h"
 #include "python/png_writing.h"
+#include "python/python_text.h"
 #include "python/render_bands_source.h"
 #include "python/scene_pickling.h"
 #include "python/scene_properties.h"
@@ -51,18 +56,6 @@ const char* kindName(RayKind kind) {
 
 // Why NumPy could not be imported with the module; empty when it was.
 std::string numpyProblem;
-
-// Text from the core (messages, the scene lines they echo, file names) is bytes as read, which
-// need not be UTF-8 when the file is not a scene: other bytes become U+FFFD, so that no call
-// fails on decoding its own message.
-py::str pythonText(const std::string& text) {
-    PyObject* decoded =
-        PyUnicode_DecodeUTF8(text.data(), static_cast<py::ssize_t>(text.size()), "replace");
-    if (!decoded) {
-        throw py::error_already_set();
-    }
-    return py::reinterpret_steal<py::str>(decoded);
-}
 
 py::list pythonTexts(const std::vector<std::string>& texts) {
     py::list list;
@@ -129,14 +122,6 @@ RenderRequest request(const char* function, WholeNumber width, WholeNumber depth
     return wanted;
 }
 
-// An array that owns `values`, without a copy.
-template <class T>
-py::array_t<T> arrayOwning(std::vector<T>&& values, std::vector<py::ssize_t> shape) {
-    auto* owned = new std::vector<T>(std::move(values));
-    py::capsule owner(owned, [](void* p) { delete static_cast<std::vector<T>*>(p); });
-    return py::array_t<T>(shape, owned->data(), owner);
-}
-
 py::dict statisticsOf(RenderedImage& image) {
     const TraceCounts& c = *image.counts;
     py::dict stats;
@@ -168,48 +153,35 @@ void warnOfDeepBranching(const ScriptScene& scene, const RenderRequest& wanted) 
     }
 }
 
-// Calls the caller's progress function with the share done; false, with the Python error set,
-// when it raised.
-bool tellProgress(const py::function& progress, double share) {
-    try {
-        progress(share);
-        return true;
-    } catch (py::error_already_set& failure) {
-        failure.restore();
-        return false;
+void needNumpy(const char* function) {
+    if (!numpyProblem.empty()) {
+        throw py::import_error(std::string(function) +
+                               "() returns NumPy arrays, and NumPy could not be imported: " +
+                               numpyProblem);
     }
 }
 
 py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
                   bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff,
                   const std::optional<py::function>& progress, const OptionalText& accel,
-                  const py::object& camera) {
+                  const py::object& camera, const py::object& dtype, bool clamp) {
     RenderRequest wanted =
         request("render", width, depth, antialias, bsp, accel, cutoff, threads, rows, stats);
     wanted.camera = cameraArgument(scene, "render", camera);
-    if (!numpyProblem.empty()) {
-        throw py::import_error("render() returns NumPy arrays, and NumPy could not be imported: " +
-                               numpyProblem);
-    }
+    needNumpy("render");
+    const PictureType type = pictureTypeArgument(dtype, clamp);
+    wanted.colours = type != PictureType::Bytes;
+    wanted.clamp = clamp;
     warnOfDeepBranching(scene, wanted);
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
-        image = scene.render(wanted, [&progress](double share) {
-            // Ctrl-C: Python's handler has only noted the signal; it runs here, in the main
-            // thread, and sets KeyboardInterrupt.
-            py::gil_scoped_acquire acquire;
-            if (PyErr_CheckSignals() != 0) {
-                return false;
-            }
-            return !progress || tellProgress(*progress, share);
-        });
+        image = scene.render(wanted, keepGoingWith(progress));
     }
     if (!image || (progress && !tellProgress(*progress, 1.0))) {
         throw py::error_already_set();
     }
-    py::array_t<std::uint8_t> picture =
-        arrayOwning(std::move(image->pixels), {image->height, image->width, 3});
+    py::array picture = pictureOf(*image, type);
     if (!stats) {
         return picture;
     }
@@ -331,10 +303,10 @@ PYBIND11_MODULE(rayscene, m) {
              py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
              py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
              py::arg("progress") = py::none(), py::arg("accel") = py::none(),
-             py::arg("camera") = py::none(),
+             py::arg("camera") = py::none(), py::arg("dtype") = "uint8", py::arg("clamp") = true,
              "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None, camera=None)"
-             "\n--\n\n"
+             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None, camera=None, "
+             "dtype='uint8', clamp=True)\n--\n\n"
              "Renders into a uint8 array of shape (height, width, 3), top row first. With "
              "stats=True, returns (picture, statistics): the counts, and per pixel the work "
              "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
@@ -343,7 +315,9 @@ PYBIND11_MODULE(rayscene, m) {
              "done (0 to 1), and with 1.0 once the render has finished. accel names the "
              "nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False). "
              "camera is a dict of camera attributes (position, look_at, viewdir, updir, fov, "
-             "aspectratio) that replace those of the scene's last camera block.")
+             "aspectratio) that replace those of the scene's last camera block. "
+             "dtype='float64' or 'float32' returns the colours the bytes are made from (a byte is "
+             "int(colour * 255)); with clamp=False, those colours before clamping to [0, 1].")
         .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
              py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
              py::arg("cutoff") = 0.0, py::arg("accel") = py::none(),
@@ -354,6 +328,16 @@ PYBIND11_MODULE(rayscene, m) {
              "Traces pixel (x, y), top row 0, once more and returns its rays.");
     addSceneProperties(sceneClass);
     addScenePickling(sceneClass);
+    addPixelChannels(m, sceneClass,
+                     [](const ScriptScene& scene, WholeNumber width, bool bsp,
+                        const OptionalText& accel, OptionalNumber threads, OptionalRows rows,
+                        const py::object& camera) {
+                         RenderRequest wanted = request("channels", width, WholeNumber{}, false,
+                                                        bsp, accel, 0.0, threads, rows);
+                         wanted.camera = cameraArgument(scene, "channels", camera);
+                         needNumpy("channels");
+                         return wanted;
+                     });
 
     m.def(
         "load",

@@ -9,6 +9,7 @@
 #include <new>
 #include <sstream>
 
+#include "python/script_render.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
@@ -28,10 +29,6 @@ public:
     std::vector<std::string> lines;
 };
 
-TraceSettings settingsOf(const RenderRequest& request) {
-    return {request.depth, request.cutoff, request.antialias, request.accel};
-}
-
 // The tracer's buffer (and the render's statistics, when counted) top row first.
 RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) {
     const unsigned char* pixels;
@@ -45,6 +42,14 @@ RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) 
     for (int r = 0; r < rows; ++r) {  // the buffer's rows are bottom first
         std::memcpy(image.pixels.data() + rowBytes * r, pixels + rowBytes * (rows - 1 - r),
                     rowBytes);
+    }
+    if (const Vec3* colours = tracer.colourBuffer()) {
+        const std::size_t rowColours = static_cast<std::size_t>(width) * 3;
+        image.colours.resize(rowColours * static_cast<std::size_t>(rows));
+        for (int r = 0; r < rows; ++r) {
+            std::memcpy(image.colours.data() + rowColours * r, colours + width * (rows - 1 - r),
+                        rowColours * sizeof(double));
+        }
     }
     if (counted) {
         const RenderStatistics& statistics = *counted;
@@ -165,30 +170,14 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
     scene->prepare(request.accel);
-    RenderJob job =
-        RenderJob::wholeImage(settingsOf(request), request.width, height, request.threads);
-    if (request.rows) {
-        // Buffer rows count from the bottom.
-        const auto [first, last] = *request.rows;
-        job.firstRow = height - 1 - last;
-        job.rows = last - first + 1;
-    }
+    RenderJob job = renderJobFor(request, height);
     RenderStatistics statistics;
     job.statistics = request.counted ? &statistics : nullptr;
     auto tracer = std::make_unique<RayTracer>(*scene);
     if (request.camera) {
         tracer->useCamera(*request.camera);
     }
-    RenderSteps steps;
-    steps.whileRunning = [&keepGoing](Render& run) {
-        const RenderJob& rendered = run.job();
-        const double share =
-            static_cast<double>(run.cursorRow() - rendered.firstRow) / rendered.rows;
-        if (!run.stopRequested() && !keepGoing(std::clamp(share, 0.0, 1.0))) {
-            run.requestStop();
-        }
-    };
-    const RenderOutcome outcome = renderImage(*tracer, job, steps).outcome;
+    const RenderOutcome outcome = runRender(*tracer, job, keepGoing);
     if (outcome == RenderOutcome::OutOfMemory) {
         throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
     }
@@ -196,9 +185,12 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     if (outcome == RenderOutcome::Finished) {
         image = imageOf(*tracer, request.counted ? &statistics : nullptr);
     }
-    // Kept for the probe, stopped or not, as the window keeps its last render.
-    std::lock_guard<std::mutex> guard(latestGuard);
-    latest = std::move(tracer);
+    // Kept for the probe, stopped or not, as the window keeps its last render; but not with
+    // unclamped colours, whose corners the probe's clamped antialiasing must not read.
+    if (request.clamp) {
+        std::lock_guard<std::mutex> guard(latestGuard);
+        latest = std::move(tracer);
+    }
     return image;
 }
 

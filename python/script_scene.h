@@ -15,6 +15,7 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/camera.h"
+#include "python/scene_channels.h"
 #include "scene/trace_counts.h"
 
 class RayTracer;
@@ -55,6 +56,8 @@ struct RenderRequest {
     bool counted = false;                     // gather the render's statistics
     double cutoff = 0;  // secondary rays weighing less are not traced; 0 traces all
     std::optional<Camera> camera;  // in place of the scene's
+    bool colours = false;  // also return each pixel's colour as doubles
+    bool clamp = true;     // colours clamped to [0, 1] (see TraceSettings::clamp)
 };
 
 // Pixels top row first, 3 bytes (RGB) each.
@@ -62,6 +65,7 @@ struct RenderedImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> pixels;
+    std::vector<double> colours;  // when asked for: the colour each pixel's bytes come from
     // For a counted render: the totals, and per pixel (top row first) the work and its colour
     // on the cost map's scale.
     std::optional<TraceCounts> counts;
@@ -114,6 +118,12 @@ public:
     // The warning for a request whose rays may double at each level (deep, among glass, with
     // no cutoff), or nothing.
     std::optional<std::string> depthWarning(const RenderRequest& request) const;
+    // The channels `names` of each pixel's camera ray, on the request's threads and rows (its
+    // depth and antialiasing play no part); nothing when `keepGoing` stopped it, as render.
+    std::optional<ChannelImage> channels(const RenderRequest& request, ChannelNames names,
+                                         const std::function<bool(double)>& keepGoing);
+    // What each object of the scene's list is, made on first use.
+    const ObjectCatalogue& objectCatalogue();
 
     // The loaded scene, read-only.
     const Scene& loaded() const { return *scene; }
@@ -138,4 +148,6 @@ private:
     // The tracer of the latest render or probe: the probe reuses its buffer and corners. After
     // `scene`, so that it goes first: it borrows the scene.
     std::unique_ptr<RayTracer> latest;
+    std::once_flag catalogued;
+    std::unique_ptr<ObjectCatalogue> catalogue;
 };

@@ -12,7 +12,7 @@ packages=(
     # Embree 3, the second nearest-hit structure (--accel embree)
     libembree-dev
     # the Python module, its tests and the examples of its guide (Debian's Python)
-    python3-dev pybind11-dev python3-numpy python3-pytest python3-pil
+    python3-dev pybind11-dev python3-numpy python3-pytest python3-pil python3-matplotlib
     # tests and benchmarks
     googletest libgtest-dev libbenchmark-dev
     # windows under a virtual X server, driving them and taking screenshots; FLTK's file

@@ -8,6 +8,7 @@
 namespace {
 
 constexpr double SimilarityThreshold = 0.078125;
+constexpr int QuarterPixelLevel = 2;  // subdivide's level for squares of a quarter pixel
 
 unsigned char toByte(double channel) { return static_cast<unsigned char>(channel * 255); }
 
@@ -65,6 +66,10 @@ void RayTracer::tracePixel(int i, int j, const TraceContext& context) {
     if (!scene) {
         return;
     }
+    if (channels) {
+        traceChannels(i, j, context);
+        return;
+    }
     const double x = static_cast<double>(i) / bufferWidth;
     const double y = static_cast<double>(j) / bufferHeight;
     const double dx = 1.0 / bufferWidth;
@@ -104,7 +109,11 @@ void RayTracer::tracePixel(int i, int j, const TraceContext& context) {
 
     // Relaxed atomic stores (plain stores on common machines): the windows copy the buffer
     // while workers fill it.
-    unsigned char* pixel = &buffer[(static_cast<size_t>(j - firstRow) * bufferWidth + i) * 3];
+    const size_t index = static_cast<size_t>(j - firstRow) * bufferWidth + i;
+    if (colours) {
+        colours[index] = colour;
+    }
+    unsigned char* pixel = &buffer[index * 3];
     std::atomic_ref<unsigned char>(pixel[0]).store(toByte(colour.x), std::memory_order_relaxed);
     std::atomic_ref<unsigned char>(pixel[1]).store(toByte(colour.y), std::memory_order_relaxed);
     std::atomic_ref<unsigned char>(pixel[2]).store(toByte(colour.z), std::memory_order_relaxed);
@@ -119,6 +128,13 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     const double hx = dx / 2;
     const double hy = dy / 2;
     const Vec3 centre = trace(x + hx, y + hy, context);
+    // Clamped colours never differ by the 1.25 of level 2, so pixels split into quarters at
+    // most. Unclamped ones may, without bound (an infinite channel is never similar): they
+    // stop at quarters too.
+    const bool finest = !context.settings.clamp && level >= QuarterPixelLevel;
+    auto similar = [finest, level](const Vec3& a, const Vec3& b) {
+        return finest || similarColours(a, b, level);
+    };
 
     // Edge midpoints are traced only when a quadrant touching them is split, at most once.
     Vec3 bottom, right, top, left;
@@ -132,7 +148,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
 
     // Bottom-left quadrant: tested on the two bottom corners, not against the centre.
     Vec3 q1;
-    if (similarColours(cBL, cBR, level)) {
+    if (similar(cBL, cBR)) {
         q1 = (centre + cBL) / 2;
     } else {
         need(haveBottom, bottom, x + hx, y);
@@ -141,7 +157,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     }
     // Bottom-right quadrant.
     Vec3 q2;
-    if (similarColours(cBR, centre, level)) {
+    if (similar(cBR, centre)) {
         q2 = (centre + cBR) / 2;
     } else {
         need(haveBottom, bottom, x + hx, y);
@@ -150,7 +166,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     }
     // Top-right quadrant.
     Vec3 q3;
-    if (similarColours(cTR, centre, level)) {
+    if (similar(cTR, centre)) {
         q3 = (centre + cTR) / 2;
     } else {
         need(haveRight, right, x + dx, y + hy);
@@ -159,7 +175,7 @@ Vec3 RayTracer::subdivide(double x, double y, double dx, double dy, int level, c
     }
     // Top-left quadrant.
     Vec3 q4;
-    if (similarColours(cTL, centre, level)) {
+    if (similar(cTL, centre)) {
         q4 = (cTL + centre) / 2;
     } else {
         need(haveLeft, left, x, y + hy);

@@ -1,5 +1,6 @@
 #include "tracer/ray_tracer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -18,6 +19,7 @@ void RayTracer::resizeBand(int width, int height, int bandFirst, int rows) {
         const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(rows);
         // Allocate before replacing anything, so a failed allocation leaves the old state.
         buffer = std::make_unique<unsigned char[]>(pixels * 3);
+        colours.reset();
         // The corner cache of the new size starts as zeros: made afresh on first use.
         cornersReady.store(false, std::memory_order_relaxed);
         cornerColours.reset();
@@ -30,6 +32,19 @@ void RayTracer::resizeBand(int width, int height, int bandFirst, int rows) {
     }
     std::memset(buffer.get(), 0, byteCount);
     bufferReady = true;
+}
+
+void RayTracer::keepColours(bool keep) {
+    if (!keep) {
+        colours.reset();
+        return;
+    }
+    const size_t pixels = static_cast<size_t>(bufferWidth) * static_cast<size_t>(bufferRows);
+    if (!colours) {
+        colours = std::make_unique<Vec3[]>(pixels);  // value-initialised: all (0, 0, 0)
+    } else {
+        std::fill_n(colours.get(), pixels, Vec3());
+    }
 }
 
 void RayTracer::allocateCorners() {

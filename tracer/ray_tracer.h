@@ -16,6 +16,7 @@
 class Camera;
 class Reporter;
 class Scene;
+struct PixelChannels;
 struct Ray;
 
 // A tracer: a scene (its own, or one it borrows), the 8-bit RGB pixel buffer (rows bottom
@@ -47,6 +48,15 @@ public:
     // A copy of the buffer (empty before the first resizeBuffer) that may be taken while
     // workers are writing it: each byte is read as workers store it, as a relaxed atomic.
     void snapshotBuffer(std::vector<unsigned char>& pixels, int& width, int& height) const;
+    // With `keep`, tracePixel also stores each pixel's colour (the one its bytes are made of)
+    // in a buffer of the buffer's size and row order, all (0, 0, 0) after this call; without,
+    // the colour buffer goes. Call it after resizing; a new size drops it. Throws bad_alloc.
+    void keepColours(bool keep);
+    // That buffer, width x rows colours bottom row first; null when colours are not kept.
+    const Vec3* colourBuffer() const { return colours.get(); }
+    // While set, tracePixel writes no colour: it fills the pixel's entries of `target` (the
+    // buffer's size and row order) from its camera ray alone. Null returns to colours.
+    void setChannels(PixelChannels* target) { channels = target; }
 
     // Loads a scene file, reporting every failure through the reporter's alert and the
     // parser's warnings through its warn. A file that cannot be opened keeps the current
@@ -61,7 +71,8 @@ public:
     void useCamera(const Camera& own);
     const Camera& camera() const;
 
-    // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped.
+    // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped
+    // unless the settings say otherwise.
     Vec3 trace(double x, double y, const TraceContext& context);
     // Follows one ray: shading, then the reflection subtree, then the refraction subtree, up
     // to the settings' depth. Not clamped.
@@ -117,6 +128,8 @@ public:
 
 private:
     Vec3 followRay(const Ray& ray, int depth, const Vec3& weight, const TraceContext& context);
+    // tracePixel while channels are set (pixel_channels.cpp).
+    void traceChannels(int i, int j, const TraceContext& context);
     void cornerPosition(int i, int j, double& px, double& py) const;
     // Writes corner (i, j), traced at its image position, and publishes it for this render.
     Vec3 fillCorner(int i, int j, const TraceContext& context);
@@ -129,6 +142,8 @@ private:
     }
 
     std::unique_ptr<unsigned char[]> buffer;
+    std::unique_ptr<Vec3[]> colours;       // see keepColours
+    PixelChannels* channels = nullptr;     // see setChannels
     int bufferWidth = 0;  // the whole image's size, which aims the rays
     int bufferHeight = 0;
     int firstRow = 0;  // the band of image rows the buffer holds

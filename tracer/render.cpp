@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "tracer/pixel_channels.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
 
@@ -32,6 +33,10 @@ RenderResult renderImage(RayTracer& tracer, const RenderJob& job, const RenderSt
         if (job.settings.antialias) {
             tracer.prepareCorners();  // here rather than in a render thread
         }
+        tracer.keepColours(job.keepColours);
+        if (job.channels) {
+            job.channels->prepare(static_cast<std::size_t>(job.width) * job.rows);
+        }
     } catch (const std::bad_alloc&) {
         return {RenderOutcome::OutOfMemory, job.firstRow};
     }
@@ -45,12 +50,14 @@ RenderResult renderImage(RayTracer& tracer, const RenderJob& job, const RenderSt
     } catch (const std::bad_alloc&) {
         return {RenderOutcome::OutOfMemory, job.firstRow};
     }
+    tracer.setChannels(job.channels);
     Render run(tracer, job);
     while (!run.wait(steps.tickMilliseconds)) {
         if (steps.whileRunning) {
             steps.whileRunning(run);
         }
     }
+    tracer.setChannels(nullptr);
     return {run.stopRequested() ? RenderOutcome::Stopped : RenderOutcome::Finished,
             run.cursorRow()};
 }

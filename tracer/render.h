@@ -8,6 +8,7 @@
 #include "tracer/trace_context.h"
 
 class RayTracer;
+struct PixelChannels;
 struct RenderStatistics;
 
 // One render as a front end asks for it, fixed when it starts.
@@ -24,6 +25,11 @@ struct RenderJob {
     RenderStatistics* statistics = nullptr;
     // Set after each run of pixels, to tell the debugging view the image changed; may be null.
     std::atomic<bool>* imageStale = nullptr;
+    // Also keep each pixel's colour as doubles (RayTracer::keepColours).
+    bool keepColours = false;
+    // Fill these channels of each pixel instead of tracing its colour (RayTracer::setChannels);
+    // null traces colours.
+    PixelChannels* channels = nullptr;
 
     // The whole width x height image.
     static RenderJob wholeImage(const TraceSettings& settings, int width, int height, int threads) {
@@ -89,8 +95,9 @@ struct RenderSteps {
 };
 
 // The one render routine of every front end. Sizes the tracer's buffer for the job's rows
-// (clearing it to black), makes the corner cache with antialiasing, prepares the job's
-// statistics, then runs the workers until they end. OutOfMemory when the buffer, the cache
+// (clearing it to black), makes the corner cache with antialiasing, the colour buffer or the
+// channels when asked for, prepares the job's statistics, then runs the workers until they
+// end. OutOfMemory when the buffer, the cache
 // or the statistics could not be allocated (nothing was rendered); Stopped when the render
 // was cancelled or asked to stop.
 RenderResult renderImage(RayTracer& tracer, const RenderJob& job, const RenderSteps& steps = {});

@@ -10,6 +10,9 @@ struct TraceSettings {
     double cutoff = 0;
     bool antialias = false;
     Accel accel = Accel::Bsp;  // the nearest-hit structure
+    // trace() clamps each channel to [0, 1]; without, it only turns NaN into 0 (and
+    // antialiasing then refines on the unclamped colours, to quarter pixels at most).
+    bool clamp = true;
 };
 
 // One thread's tracing: the settings, and how its scene queries run. A render's workers

@@ -21,6 +21,9 @@ double clampChannel(double c) {
     return c > 1 ? 1 : c;
 }
 
+// The unclamped colour's channel: only NaN becomes 0, as the clamp makes it.
+double unclampedChannel(double c) { return c == c ? c : 0; }
+
 }  // namespace
 
 Vec3 RayTracer::trace(double x, double y, const TraceContext& context) {
@@ -32,6 +35,9 @@ Vec3 RayTracer::trace(double x, double y, const TraceContext& context) {
     ray.kind = RayKind::Visibility;
     camera().primaryRay(x, y, ray);
     const Vec3 c = traceRay(ray, 0, context);
+    if (!context.settings.clamp) {
+        return {unclampedChannel(c.x), unclampedChannel(c.y), unclampedChannel(c.z)};
+    }
     return {clampChannel(c.x), clampChannel(c.y), clampChannel(c.z)};
 }
 

@@ -22,6 +22,7 @@
 #include "scene/texture_map.h"
 #include "scene/transform.h"
 #include "world/light.h"
+#include "world/material_names.h"
 
 struct TraceCounts;
 
@@ -35,6 +36,9 @@ public:
     std::vector<SceneObject*> unboundedObjects;         // filled by initialize
     std::vector<SceneObject*> boundedObjects;           // filled by initialize
     std::vector<std::unique_ptr<Light>> lights;
+    // Filled by the parser: which objects' materials the file names (a mesh's faces go by
+    // their mesh).
+    MaterialNames materialNames;
     Camera camera;
     // How the file set `camera`: the camera as it was before the file's last camera block, and
     // that block (empty when there is none). The block, changed, applied to a copy of the

@@ -75,6 +75,12 @@ def test_a_camera_renders_as_the_edited_file(cameras, keys, edited):
     height = picture.shape[0]
     probed = scene.probe(WIDTH // 3, height // 2, width=WIDTH, depth=2, camera=keys)
     assert probed == expected.probe(WIDTH // 3, height // 2, width=WIDTH, depth=2)
+    colours = scene.render(width=WIDTH, depth=2, dtype="float64", clamp=False, camera=keys)
+    assert np.array_equal(colours, expected.render(width=WIDTH, depth=2, dtype="float64",
+                                                   clamp=False))
+    found = scene.channels(width=WIDTH, camera=keys)
+    for name, channel in expected.channels(width=WIDTH).items():
+        assert np.array_equal(found[name], channel), name
     # The scene itself is unchanged.
     assert np.array_equal(scene.render(width=WIDTH, depth=2), before)
 

@@ -113,5 +113,5 @@ def test_the_stub_parameters_are_the_functions_parameters(function, owner):
 def test_bound_methods_have_signatures():
     assert str(inspect.signature(SCENE.render)) == (
         "(width=150, depth=0, antialias=False, bsp=True, threads=None, rows=None, stats=False, "
-        "cutoff=0.0, progress=None, accel=None, camera=None)")
+        "cutoff=0.0, progress=None, accel=None, camera=None, dtype='uint8', clamp=True)")
     assert list(inspect.signature(SCENE.probe).parameters)[:2] == ["x", "y"]

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "geometry/sphere.h"
@@ -56,6 +58,17 @@ TEST(TraceRay, MissIsBlackAndColoursAreNotClamped) {
     EXPECT_EQ(tracer.traceRay(Ray({0, 0, 0}, {0, 0, -1}, RayKind::Visibility), 0, context),
               Vec3(3, 0, 0));
     EXPECT_EQ(tracer.trace(0.5, 0.5, context), Vec3(1, 0, 0));
+}
+
+TEST(TraceRay, UnclampedTraceKeepsColoursBeyondTheRangeButNotNaN) {
+    SceneBuilder b;
+    Material odd;
+    odd.emissive.value = {std::nan(""), 3, -0.5};
+    b.add<Square>(translation(0, 0, -2), odd);
+    RayTracer tracer;
+    tracer.setScene(b.finish());
+    EXPECT_EQ(tracer.trace(0.5, 0.5, TraceContext::forRender({})), Vec3(0, 1, 0));
+    EXPECT_EQ(tracer.trace(0.5, 0.5, TraceContext::forRender({.clamp = false})), Vec3(0, 3, -0.5));
 }
 
 TEST(TraceRay, IndexEqualToTheOutsidePassesStraightThrough) {
