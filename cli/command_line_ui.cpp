@@ -497,7 +497,8 @@ int CommandLineUI::run() {
     if (band) {
         notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
         notes.push_back(
-            {RenderNoteKeyword, renderFingerprint(sceneText, depth, antialias, traceSettings().accel, cutoff)});
+            {RenderNoteKeyword,
+             renderFingerprint(sceneText, depth, antialias, traceSettings().accel, cutoff)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
     if (pixels && !writeImage(writtenName(outputPath), pixels, width, height, ".png", 95, notes)) {

@@ -36,7 +36,8 @@ public:
 
     // The settings a render or probe started now takes.
     TraceSettings traceSettings() const {
-        return {depth, cutoff, antialias, useEmbree ? Accel::Embree : useBsp ? Accel::Bsp : Accel::None};
+        const Accel accel = useEmbree ? Accel::Embree : useBsp ? Accel::Bsp : Accel::None;
+        return {depth, cutoff, antialias, accel};
     }
     // Image height for a width with the aspect ratio of the loaded scene (see
     // imageHeightFor in render_limits.h).

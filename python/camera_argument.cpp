@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "python/python_values.h"
 #include "python/script_scene.h"
 #include "python/whole_number.h"
 #include "scene/camera_block.h"
@@ -102,8 +103,6 @@ CameraBlock cameraKeys(const char* function, const py::handle& given) {
     }
     return keys;
 }
-
-py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 
 #include "python/keep_going.h"
 #include "python/owned_array.h"
-#include "python/python_text.h"
+#include "python/python_values.h"
 
 namespace py = pybind11;
 

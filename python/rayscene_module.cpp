@@ -22,7 +22,7 @@
 #include "python/picture_types.h"
 #include "python/pixel_channels.h"
 #include "python/png_writing.h"
-#include "python/python_text.h"
+#include "python/python_values.h"
 #include "python/render_bands_source.h"
 #include "python/scene_pickling.h"
 #include "python/scene_properties.h"
@@ -76,8 +76,6 @@ std::string sceneBytes(const py::str& text) {
     return encoded;
 }
 
-py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
-
 using OptionalNumber = std::optional<WholeNumber>;
 using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
 
@@ -90,7 +88,8 @@ Accel accelArgument(const char* function, bool bsp, const OptionalText& accel) {
     }
     const std::optional<Accel> named = accelNamed(*accel);
     if (!named) {
-        throw py::value_error(std::string(function) + "() accel must be 'bsp', 'embree' or 'none', not " +
+        throw py::value_error(std::string(function) +
+                              "() accel must be 'bsp', 'embree' or 'none', not " +
                               py::repr(py::str(*accel)).cast<std::string>());
     }
     if (!bsp && *named != Accel::None) {

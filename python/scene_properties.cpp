@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "python/camera_argument.h"
+#include "python/python_values.h"
 #include "python/script_scene.h"
 #include "world/light.h"
 #include "world/scene.h"
@@ -14,8 +15,6 @@
 namespace py = pybind11;
 
 namespace {
-
-py::tuple triple(const Vec3& v) { return py::make_tuple(v.x, v.y, v.z); }
 
 // A coefficient the file gave, kept in single precision: the shortest decimal that narrows to
 // it, so that 0.55 reads back as 0.55 (and, written in a scene, gives the same light).

@@ -29,6 +29,19 @@ public:
     std::vector<std::string> lines;
 };
 
+// `rows` rows of `rowLength` values of type T each, from `bottomFirst` (the tracer's order)
+// into `topFirst`, which it sizes.
+template <class T>
+void copyRowsTopFirst(const void* bottomFirst, std::size_t rowLength, int rows,
+                      std::vector<T>& topFirst) {
+    topFirst.resize(rowLength * static_cast<std::size_t>(rows));
+    const std::size_t rowBytes = rowLength * sizeof(T);
+    const auto* source = static_cast<const unsigned char*>(bottomFirst);
+    for (int r = 0; r < rows; ++r) {
+        std::memcpy(topFirst.data() + rowLength * r, source + rowBytes * (rows - 1 - r), rowBytes);
+    }
+}
+
 // The tracer's buffer (and the render's statistics, when counted) top row first.
 RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) {
     const unsigned char* pixels;
@@ -37,35 +50,20 @@ RenderedImage imageOf(const RayTracer& tracer, const RenderStatistics* counted) 
     RenderedImage image;
     image.width = width;
     image.height = rows;
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
-    image.pixels.resize(rowBytes * static_cast<std::size_t>(rows));
-    for (int r = 0; r < rows; ++r) {  // the buffer's rows are bottom first
-        std::memcpy(image.pixels.data() + rowBytes * r, pixels + rowBytes * (rows - 1 - r),
-                    rowBytes);
-    }
+    const std::size_t rowValues = static_cast<std::size_t>(width) * 3;
+    copyRowsTopFirst(pixels, rowValues, rows, image.pixels);
     if (const Vec3* colours = tracer.colourBuffer()) {
-        const std::size_t rowColours = static_cast<std::size_t>(width) * 3;
-        image.colours.resize(rowColours * static_cast<std::size_t>(rows));
-        for (int r = 0; r < rows; ++r) {
-            std::memcpy(image.colours.data() + rowColours * r, colours + width * (rows - 1 - r),
-                        rowColours * sizeof(double));
-        }
+        static_assert(sizeof(Vec3) == 3 * sizeof(double));  // a colour is its three channels
+        copyRowsTopFirst(colours, rowValues, rows, image.colours);
     }
     if (counted) {
         const RenderStatistics& statistics = *counted;
         image.counts = statistics.totals;
         const CostMap map = costMapOf(statistics);
         image.costTop = map.top;
-        image.work.resize(static_cast<std::size_t>(width) * rows);
-        image.costColours.resize(image.pixels.size());
-        for (int r = 0; r < rows; ++r) {
-            const int bufferRow = rows - 1 - r;
-            std::memcpy(image.work.data() + static_cast<std::size_t>(width) * r,
-                        statistics.pixelWork.data() + static_cast<std::size_t>(width) * bufferRow,
-                        sizeof(std::uint64_t) * width);
-            std::memcpy(image.costColours.data() + rowBytes * r,
-                        map.pixels.data() + rowBytes * bufferRow, rowBytes);
-        }
+        copyRowsTopFirst(statistics.pixelWork.data(), static_cast<std::size_t>(width), rows,
+                         image.work);
+        copyRowsTopFirst(map.pixels.data(), rowValues, rows, image.costColours);
     }
     return image;
 }

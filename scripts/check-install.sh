@@ -40,7 +40,8 @@ cp -r "$root/share/ray-tracer/scenes" "$work/scenes"
 cmp -s "$work/scenes/out.png" "$work/scenes/bands.png" || fail "bands differ from the whole render"
 # Embree's structure, through the installed program and the library it depends on.
 (cd "$work/scenes" && "$root/bin/ray" -w 48 -r 2 --accel embree showcase.ray embree.png \
-    >"$work/embree.txt" 2>&1) || fail "the installed program with Embree failed: $(cat "$work/embree.txt")"
+    >"$work/embree.txt" 2>&1) ||
+    fail "the installed program with Embree failed: $(cat "$work/embree.txt")"
 cmp -s "$work/scenes/out.png" "$work/scenes/embree.png" || fail "Embree's picture differs"
 version=$(RAY="$root/bin/ray" "$root/bin/ray-render-bands" --version 2>&1) ||
     fail "band runner --version: $version"

@@ -27,10 +27,8 @@ void PixelChannels::prepare(std::size_t pixels) {
 void RayTracer::traceChannels(int i, int j, const TraceContext& context) {
     // The ray trace() follows for the pixel's lower-left corner in a render without
     // antialiasing.
-    Ray ray;
-    ray.kind = RayKind::Visibility;
-    camera().primaryRay(static_cast<double>(i) / bufferWidth,
-                        static_cast<double>(j) / bufferHeight, ray);
+    const Ray ray = cameraRay(static_cast<double>(i) / bufferWidth,
+                              static_cast<double>(j) / bufferHeight);
     Intersection isect;
     const bool hit = scene->intersect(ray, isect, context.query);
     const size_t pixel = static_cast<size_t>(firstRow + bufferRows - 1 - j) * bufferWidth + i;

@@ -71,6 +71,8 @@ public:
     void useCamera(const Camera& own);
     const Camera& camera() const;
 
+    // The camera ray through image position (x, y) in [0, 1]^2, (0, 0) bottom-left.
+    Ray cameraRay(double x, double y) const;
     // Colour seen through image position (x, y) in [0, 1]^2, (0, 0) bottom-left; clamped
     // unless the settings say otherwise.
     Vec3 trace(double x, double y, const TraceContext& context);

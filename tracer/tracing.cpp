@@ -26,15 +26,19 @@ double unclampedChannel(double c) { return c == c ? c : 0; }
 
 }  // namespace
 
+Ray RayTracer::cameraRay(double x, double y) const {
+    Ray ray;
+    ray.kind = RayKind::Visibility;
+    camera().primaryRay(x, y, ray);
+    return ray;
+}
+
 Vec3 RayTracer::trace(double x, double y, const TraceContext& context) {
     if (!context.rendering()) {
         scene->rayLog.clear();
         loggedColours.clear();
     }
-    Ray ray;
-    ray.kind = RayKind::Visibility;
-    camera().primaryRay(x, y, ray);
-    const Vec3 c = traceRay(ray, 0, context);
+    const Vec3 c = traceRay(cameraRay(x, y), 0, context);
     if (!context.settings.clamp) {
         return {unclampedChannel(c.x), unclampedChannel(c.y), unclampedChannel(c.z)};
     }

@@ -36,7 +36,8 @@ bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
     tracer.resizeBuffer(3, 2);
     for (bool bsp : {true, false}) {
         const TraceContext context = TraceContext::forProbe(
-            {.depth = 2, .antialias = true, .accel = bsp ? Accel::Bsp : Accel::None}, nullptr, nullptr);
+            {.depth = 2, .antialias = true, .accel = bsp ? Accel::Bsp : Accel::None}, nullptr,
+            nullptr);
         for (int j = 0; j < 2; ++j) {
             for (int i = 0; i < 3; ++i) {
                 tracer.tracePixel(i, j, context);

@@ -96,9 +96,9 @@ std::vector<std::string> literalsFrom(const std::string& code, std::size_t at) {
 }
 
 // The message literals of the sources a scene file's messages come from: the parser, the
-// camera block, the mesh check and the texture loader. A message is a literal in the argument of a call that
-// raises one, or in a statement returning text (the mesh check returns its message, the
-// tokenizer builds its "unexpected character" one in a helper).
+// camera block, the mesh check and the texture loader. A message is a literal in the argument
+// of a call that raises one, or in a statement returning text (the mesh check returns its
+// message, the tokenizer builds its "unexpected character" one in a helper).
 std::vector<std::string> sourceMessageLiterals() {
     std::vector<fs::path> files = {fs::path(RAY_SOURCE_DIR) / "geometry/trimesh.cpp",
                                    fs::path(RAY_SOURCE_DIR) / "scene/camera_block.cpp",

@@ -45,7 +45,8 @@ protected:
     Counted render(int depth, bool bsp, int threads = 1, bool antialias = false) {
         tracer.resizeBuffer(1, 1);  // a fresh corner cache for every render
         RenderStatistics statistics;
-        RenderJob job = RenderJob::wholeImage({depth, 0, antialias, bsp ? Accel::Bsp : Accel::None}, W, H, threads);
+        const TraceSettings settings{depth, 0, antialias, bsp ? Accel::Bsp : Accel::None};
+        RenderJob job = RenderJob::wholeImage(settings, W, H, threads);
         job.statistics = &statistics;
         EXPECT_EQ(renderImage(tracer, job).outcome, RenderOutcome::Finished);
 

@@ -1,4 +1,4 @@
-#include "python/python_text.h"
+#include "python/python_values.h"
 
 namespace py = pybind11;
 
