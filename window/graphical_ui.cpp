@@ -156,9 +156,18 @@ int GraphicalUI::run() {
     return Fl::run();
 }
 
-// An alert during a load is about that load's file: it names the file.
+// An alert during a load is about that load's file: it names the file. A load the watch
+// started shows its failure in the note, not modal, so the watch sees the fix at once.
 void GraphicalUI::alert(const std::string& message) {
-    const std::string text = loadingPath.empty() ? message : sceneLoadAlert(loadingPath, message);
+    if (loadingPath.empty()) {
+        fl_alert("%s", literalLabel(message).c_str());
+        return;
+    }
+    const std::string text = sceneLoadAlert(loadingPath, message);
+    if (watchBusy) {
+        warningWindow->addError(text);
+        return;
+    }
     fl_alert("%s", literalLabel(text).c_str());
 }
 
@@ -199,8 +208,10 @@ std::string GraphicalUI::choosePath(int type, const char* filter, const char* ti
 // Starts in the current scene file's folder (the working folder before any load).
 void GraphicalUI::onLoadScene(Fl_Widget*, void* ui) {
     GraphicalUI* gui = self(ui);
+    // The chooser shows each filter as its name followed by "(pattern)": the name ends in the
+    // space between them.
     const std::string path = gui->choosePath(Fl_Native_File_Chooser::BROWSE_FILE,
-                                             "Scene Description File (*.ray)\t*.ray", "Open Scene",
+                                             "Scene Description File \t*.ray", "Open Scene",
                                              folderOf(gui->sceneFile.path()), "");
     if (!path.empty()) {
         gui->loadSceneFile(path);
@@ -274,7 +285,7 @@ void GraphicalUI::watchTick() {
     if (watchBusy || sceneFile.check() != FileWatch::Change::Settled) {
         return;
     }
-    // A failed load alerts once (through Load Scene); only the next change is tried again.
+    // A failed load shows in the note (see alert); only the next change is tried again.
     watchBusy = true;
     if (loadSceneFile(path)) {
         render();
@@ -289,7 +300,7 @@ void GraphicalUI::onSaveImage(Fl_Widget*, void* ui) {
     const std::string& scene = gui->sceneFile.path();
     const std::string path = gui->choosePath(
         Fl_Native_File_Chooser::BROWSE_SAVE_FILE,
-        "PNG Image File (*.png)\t*.png\nJPEG Image File (*.jpg)\t*.jpg", "Save Image",
+        "PNG Image File \t*.png\nJPEG Image File \t*.jpg", "Save Image",
         gui->lastImageFolder.empty() ? folderOf(scene) : gui->lastImageFolder, imageNameFor(scene));
     if (!path.empty()) {
         gui->saveImageFile(path, gui->fileChooser->filter_value());

@@ -9,6 +9,9 @@
 
 namespace {
 
+constexpr const char* WarningsTitle = "Scene Warnings";
+constexpr const char* ErrorTitle = "Scene Not Loaded";
+
 void onClose(Fl_Widget*, void* note) { static_cast<Fl_Window*>(note)->hide(); }
 
 }  // namespace
@@ -16,7 +19,7 @@ void onClose(Fl_Widget*, void* note) { static_cast<Fl_Window*>(note)->hide(); }
 // Beside the control window, where it covers neither that nor the image window.
 WarningWindow::WarningWindow()
     : buffer(std::make_unique<Fl_Text_Buffer>()),
-      note(std::make_unique<Fl_Window>(460, 40, 480, 160, "Scene Warnings")) {
+      note(std::make_unique<Fl_Window>(460, 40, 480, 160, WarningsTitle)) {
     display = new Fl_Text_Display(10, 10, 460, 105);
     display->buffer(buffer.get());
     display->wrap_mode(Fl_Text_Display::WRAP_AT_BOUNDS, 0);
@@ -30,12 +33,18 @@ WarningWindow::~WarningWindow() = default;
 
 void WarningWindow::clear() {
     buffer->text("");
+    note->label(WarningsTitle);
     note->hide();
 }
 
 void WarningWindow::add(const std::string& warning) {
     buffer->append((warning + "\n").c_str());
     note->show();
+}
+
+void WarningWindow::addError(const std::string& error) {
+    note->label(ErrorTitle);
+    add(error);
 }
 
 void WarningWindow::hide() { note->hide(); }

@@ -10,6 +10,8 @@ class Fl_Window;
 // The windowed front end's note for the warnings of one scene load: a small window, not
 // modal, listing them one a line, so that nothing waits for it (a render started meanwhile
 // runs on). It lists only the last load's warnings and stays until closed or the next load.
+// A load started by watching the file reports its failure here too, so that the user's next
+// save is still seen (a modal alert would hold the watch until closed).
 class WarningWindow {
 public:
     WarningWindow();
@@ -21,6 +23,8 @@ public:
     void clear();
     // Adds a warning of the current load to the note and shows it.
     void add(const std::string& warning);
+    // Adds the reason the current load failed, after its warnings; the title says so.
+    void addError(const std::string& error);
     void hide();
 
     bool shown() const;

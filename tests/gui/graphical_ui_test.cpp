@@ -1503,16 +1503,29 @@ TEST_F(AuthoringLoopTest, WatchRendersEachSettledEditWithoutInput) {
     writeText(path, flatScene("0.2, 0.2, 0.6"));
     EXPECT_TRUE(waitFor([] { return bufferIsFlat(51, 51, 153); }, 10));
 
-    // An edit that breaks the file alerts once, however long it stays broken.
+    // An edit that breaks the file says why in the note, which blocks nothing: no alert waits
+    // to be closed, however long the file stays broken.
     writeText(path, "QOV-raytracer 1.1\nsphere {\n");
-    EXPECT_TRUE(waitFor([&] { return closer.closed.size() == 1; }, 10));
-    EXPECT_FALSE(waitFor([&] { return closer.closed.size() > 1; }, 2));
+    EXPECT_TRUE(waitFor([] { return isViewable(ui->warningWindow->window()); }, 10));
     EXPECT_FALSE(tracer->hasScene());
+    EXPECT_STREQ(ui->warningWindow->window()->label(), "Scene Not Loaded");
+    const std::string note = ui->warningWindow->text();
+    EXPECT_EQ(note.rfind("The scene file '" + path + "' could not be loaded:", 0), 0u) << note;
+    EXPECT_NE(note.find("syntax error"), std::string::npos) << note;
+    EXPECT_FALSE(waitFor([&] { return !closer.closed.empty(); }, 2));
 
-    // Fixing it renders again.
+    // Fixing it renders again, and the note goes.
     writeText(path, flatScene("0.6, 0.6, 0.2"));
     EXPECT_TRUE(waitFor([] { return bufferIsFlat(153, 153, 51); }, 10));
+    EXPECT_FALSE(ui->warningWindow->shown());
+    EXPECT_TRUE(closer.closed.empty());
+
+    // A load from the menu still alerts, as before.
+    writeText(path, "QOV-raytracer 1.1\nsphere {\n");
+    chooseMenu("&File/&Reload Scene");
     EXPECT_EQ(closer.closed.size(), 1u);
+    writeText(path, flatScene("0.2, 0.6, 0.6"));
+    EXPECT_TRUE(waitFor([] { return bufferIsFlat(51, 153, 153); }, 10));
 
     ui->menuBar->picked(watch);  // off again for the tests that follow
     EXPECT_FALSE(watch->value());
