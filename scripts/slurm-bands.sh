@@ -20,9 +20,10 @@ usage() {
     cat <<'EOF'
   -n BANDS         number of bands (default: twice the CPUs of the cluster; at most one a row)
   --wait           wait for the picture: exit status 0 once OUT.png is written, 1 if it is not
+                   or if a band can never start (its jobs are then cancelled)
   ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band,
-                   and as many CPUs a task), -a/-A antialiasing, -b/-B BSP, --cutoff W; before
-                   the names as for ray (or after them)
+                   and as many CPUs a task, at most the largest node's), -a/-A antialiasing,
+                   -b/-B BSP, --cutoff W; before the names as for ray (or after them)
   -- SBATCH OPTIONS  after the names: given to every sbatch call (partition, time limit...)
   --               before the names: end the options, the next two are the scene and output
   -h, --help       print this help and exit
@@ -332,6 +333,11 @@ while :; do
 
     # A wait that cannot end: a reason that does not resolve itself, or no node up for long.
     read -r _ stack_state _ < <(grep "^$stack " <<<"$list") || true
+    # The jobs that wait: the bands, and the stacking once nothing holds it but nodes.
+    pending=$waiting_list
+    if ((waiting == 0)) && [ "$stack_state" = PENDING ]; then
+        pending=$(grep "^$stack PENDING " <<<"$list" | grep -v ' Dependency$') || true
+    fi
     stuck=
     while read -r id state partition reason; do
         [ -n "$id" ] || continue
@@ -341,15 +347,15 @@ while :; do
             break
         fi
     done < <(printf '%s\n' "$waiting_list" "$(grep "^$stack PENDING " <<<"$list" || true)")
-    if [ -z "$stuck" ] && [ "$running" -eq 0 ] && [ "$waiting" -gt 0 ]; then
-        partitions=$(cut -d' ' -f3 <<<"$waiting_list" | tr ',' '\n' | sort -u | paste -sd,)
+    if [ -z "$stuck" ] && [ "$running" -eq 0 ] && [ -n "$pending" ]; then
+        partitions=$(cut -d' ' -f3 <<<"$pending" | tr ',' '\n' | sort -u | paste -sd,)
         if node_up "$partitions"; then
             none_up_since=
         elif [ -z "$none_up_since" ]; then
             none_up_since=$EPOCHREALTIME
         elif (($(seconds_since "$none_up_since" | cut -d. -f1) >= 10)); then
-            stuck="$(head -n 1 <<<"$waiting_list" | cut -d' ' -f1)|$first_reason"
-            stuck+="|no node of partition '$partitions' is up"
+            read -r id _ _ reason <<<"$(head -n 1 <<<"$pending")"
+            stuck="$id|$reason|no node of partition '$partitions' is up"
             # The nodes' states and the reasons Slurm keeps for them.
             nodes_down=$(sinfo -h -R -p "$partitions" -o '%N %T: %E' 2>/dev/null) || true
         fi
