@@ -13,15 +13,17 @@ set -euo pipefail
 # Named as installed (the package's name for this script), in every message.
 me=ray-slurm-bands
 ray=${RAY:-ray}
+start=$EPOCHREALTIME
 
 usage() {
     echo "usage: $me [-n BANDS] [--wait] [ray options] SCENE.ray OUT.png [-- SBATCH OPTIONS]"
     cat <<'EOF'
   -n BANDS         number of bands (default: twice the CPUs of the cluster; at most one a row)
   --wait           wait for the picture: exit status 0 once OUT.png is written, 1 if it is not
+                   or if a band can never start (its jobs are then cancelled)
   ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band,
-                   and as many CPUs a task), -a/-A antialiasing, -b/-B BSP, --cutoff W; before
-                   the names as for ray (or after them)
+                   and as many CPUs a task, at most the largest node's), -a/-A antialiasing,
+                   -b/-B BSP, --cutoff W; before the names as for ray (or after them)
   -- SBATCH OPTIONS  after the names: given to every sbatch call (partition, time limit...)
   --               before the names: end the options, the next two are the scene and output
   -h, --help       print this help and exit
@@ -79,11 +81,30 @@ out_dir=$(cd -- "$(dirname -- "$out")" 2>/dev/null && pwd -P) ||
     fail "no folder for the output '$out'"
 out_name=$(basename -- "$out")
 
+# The cluster's nodes as "NAME CPUS" lines, each node once (a node may be in many partitions).
+# This is also the check that the cluster answers, before anything is written: Slurm's own
+# words say why it does not.
+if [ -n "${SLURM_CONF:-}" ] && [ ! -f "$SLURM_CONF" ]; then
+    fail "cannot reach the Slurm cluster: SLURM_CONF names '$SLURM_CONF', which is not a file"
+fi
+if ! reply=$(sinfo -h -N -o 'node %N %c' 2>&1); then
+    echo "$me: cannot reach the Slurm cluster; nothing submitted" >&2
+    grep -v '^node ' <<<"$reply" | sed 's/^/  /' >&2 || true
+    exit 1
+fi
+nodes=$(sed -n 's/^node //p' <<<"$reply" | sort -u)
+[ -n "$nodes" ] || fail "the Slurm cluster has no nodes (sinfo lists none); nothing submitted"
+
+# A task gets its CPUs on one node: more than the largest has would wait for ever.
+read -r big_node big_cpus < <(sort -k2,2nr <<<"$nodes" | head -n 1)
+if ((threads > big_cpus)); then
+    fail "-t $threads asks for $threads CPUs a band, but the largest node, $big_node, has" \
+        "$big_cpus; nothing submitted"
+fi
+
 if [ -z "$bands" ]; then
-    # Twice the cluster's CPUs, each node counted once (a node may be in many partitions).
-    cpus=$(sinfo -h -N -o '%N %c' 2>/dev/null | sort -u | awk '{ n += $2 } END { print n + 0 }')
-    ((cpus > 0)) || fail "cannot reach the cluster (sinfo found no CPUs); is Slurm running?"
-    bands=$((cpus * 2))
+    # Twice the cluster's CPUs.
+    bands=$(awk '{ n += $2 } END { print 2 * n }' <<<"$nodes")
 fi
 
 size=$(cd "$scene_dir" && "$ray" "${opts[@]}" -i "$scene_name") || exit 1
@@ -166,10 +187,10 @@ if [ -z "$waiting" ]; then
     exit 0
 fi
 
-# The jobs' states as "ID STATE" lines, array tasks as ARRAY_K; finished jobs stay listed for
-# Slurm's MinJobAge (5 minutes by default).
+# The jobs' states as "ID STATE PARTITION REASON" lines, array tasks as ARRAY_K; finished jobs
+# stay listed for Slurm's MinJobAge (5 minutes by default).
 states() {
-    squeue -h -r -t all -j "$array,$stack" -o '%i %T' 2>/dev/null
+    squeue -h -r -t all -j "$array,$stack" -o '%i %T %P %r' 2>/dev/null
 }
 
 # A band's message: its log without the attempt lines, the last few lines.
@@ -191,35 +212,92 @@ how_ended() {
     esac
 }
 
+# What a pending reason means when it cannot resolve itself: the request does not fit the
+# partition or the account as they are configured, or Slurm has held the job after failed
+# starts, so only a change by a person lets it start. Nothing for the reasons that pass as
+# other jobs end, nodes come back or time goes by (Resources, Priority, Dependency, BeginTime,
+# the aggregate limits of an account), nor for a hold or a partition that is down, which
+# someone set and will lift.
+never_starts() {
+    local partition=$1 reason=$2
+    case $reason in
+        PartitionConfig)
+            echo "it asks for more than partition '$partition' allows (CPUs, memory or nodes)" ;;
+        PartitionNodeLimit)
+            echo "it asks for more nodes than partition '$partition' allows or has" ;;
+        PartitionTimeLimit) echo "its time limit is longer than partition '$partition' allows" ;;
+        BadConstraints) echo "no node has the features or resources it asks for" ;;
+        InvalidAccount | AccountNotAllowed) echo "its account may not use partition '$partition'" ;;
+        InvalidQOS | QOSNotAllowed) echo "its QOS may not use partition '$partition'" ;;
+        AssocMax*PerJob* | AssocMax*PerNode | QOSMax*PerJob* | QOSMax*PerNode | QOSMin*)
+            echo "it breaks a limit a job of its account or QOS has" ;;
+        DependencyNeverSatisfied) echo "it depends on a job that did not succeed" ;;
+        JobHoldMaxRequeue | "launch failed requeued held"*)
+            echo "Slurm held it after it failed to start" ;;
+    esac
+}
+
+# Whether a node of these partitions (comma-separated) is up: not down, drained, draining,
+# failed or not responding. A node powered down to save energy counts, as Slurm starts it.
+node_up() {
+    sinfo -h -N -p "$1" -o '%t' 2>/dev/null |
+        grep -Evq '^(down|drain|drng|fail|failg|inval|unk|futr|npc)|[*]$'
+}
+
 stop_run() {
     scancel "$array" "$stack" 2>/dev/null || true
     # Wait for the tasks to end before their folder goes.
     local i
     for ((i = 0; i < 100; i++)); do
-        states | grep -Eq ' (RUNNING|COMPLETING|PENDING|CONFIGURING|REQUEUED)$' || break
+        states | grep -Eq '^[^ ]+ (RUNNING|COMPLETING|PENDING|CONFIGURING|REQUEUED) ' || break
         sleep 0.2
     done
 }
 
+# A band's rows, as "rows FIRST-LAST".
+rows_of() {
+    echo "rows $(($1 * height / bands))-$((($1 + 1) * height / bands - 1))"
+}
+
 interrupted() {
-    echo >&2
+    [ -z "$tty" ] || echo >&2
     echo "$me: stopped waiting; the jobs go on (scancel $array $stack cancels them)" >&2
     work=
     exit 1
 }
 trap interrupted INT TERM HUP
+
+# On a terminal, a line that shows the bands done, running and waiting, as ray's own progress
+# line does; the time taken on standard output at the end, as ray-render-bands prints it.
 tty=
 [ ! -t 2 ] || tty=1
-shown=
+seconds_since() {
+    awk -v a="$1" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", b - a }'
+}
+progress() {
+    [ -n "$tty" ] || return 0
+    local line="$me: $1 / $bands bands done"
+    ((${2} == 0)) || line+=", $2 running"
+    ((${3} == 0)) || line+=", $3 waiting${4:+ ($4)}"
+    printf '\r%s, %s s so far\033[K' "$line" "$(seconds_since "$start")" >&2
+}
+end_progress() {
+    [ -z "$tty" ] || echo >&2
+}
+
 # A band that ends so did not render (a band whose host is lost runs again: it is PENDING).
 ended='FAILED|CANCELLED|TIMEOUT|OUT_OF_MEMORY|NODE_FAIL|BOOT_FAIL|DEADLINE|PREEMPTED'
 misses=0
+# Since when no job of the run runs while some wait and no node of their partitions is up.
+none_up_since=
+nodes_down=
 while :; do
     # Unknown jobs make squeue fail: the controller forgot them, finished or not, after
     # MinJobAge; or it cannot be reached for a while.
     if ! list=$(states) || [ -z "$list" ]; then
         misses=$((misses + 1))
         if ((misses >= 30)); then
+            end_progress
             [ -f "$out_dir/$out_name" ] && [ ! -d "$work" ] && { work=; exit 0; }
             fail "Slurm no longer answers for jobs $array and $stack; '$out' not written"
         fi
@@ -227,34 +305,91 @@ while :; do
         continue
     fi
     misses=0
-    done_count=$(grep -c "^${array}_[0-9]* COMPLETED$" <<<"$list") || true
-    failed=$(grep -E "^${array}_[0-9]+ ($ended)\$" <<<"$list" | head -n 1) || true
-    if [ -n "$tty" ] && [ "$done_count" != "$shown" ]; then
-        printf '\r%s: %d / %d bands done' "$me" "$done_count" "$bands" >&2
-        shown=$done_count
-    fi
+    bands_list=$(grep "^${array}_[0-9]* " <<<"$list") || true
+    done_count=$(grep -c '^[^ ]* COMPLETED ' <<<"$bands_list") || true
+    running=$(grep -Ec '^[^ ]* (RUNNING|COMPLETING|CONFIGURING) ' <<<"$bands_list") || true
+    waiting_list=$(grep -E '^[^ ]* (PENDING|REQUEUED|SUSPENDED|REQUEUE_HOLD|REQUEUE_FED) ' \
+        <<<"$bands_list") || true
+    waiting=0
+    [ -z "$waiting_list" ] || waiting=$(wc -l <<<"$waiting_list")
+    first_reason=$(head -n 1 <<<"$waiting_list" | cut -d' ' -f4-)
+    short_reason=$first_reason
+    [ "$short_reason" != None ] || short_reason=
+    ((${#short_reason} <= 32)) || short_reason="${short_reason:0:29}..."
+    progress "$done_count" "$running" "$waiting" "$short_reason"
+
+    failed=$(grep -E "^[^ ]+ ($ended) " <<<"$bands_list" | head -n 1) || true
     if [ -n "$failed" ]; then
-        [ -z "$tty" ] || echo >&2
-        read -r id state <<<"$failed"
+        end_progress
+        read -r id state _ <<<"$failed"
         k=${id#"${array}"_}
         message=$(band_message "$k")
         stop_run
-        echo "$me: band $k (rows $((k * height / bands))-$(((k + 1) * height / bands - 1)))" \
-            "$(how_ended "$state"); the run is cancelled and '$out' not written" >&2
+        echo "$me: band $k ($(rows_of "$k")) $(how_ended "$state"); the run is cancelled" \
+            "and '$out' not written" >&2
         [ -z "$message" ] || sed 's/^/  /' <<<"$message" >&2
         exit 1
     fi
-    stack_state=$(grep "^$stack " <<<"$list" | awk '{ print $2 }') || true
+
+    # A wait that cannot end: a reason that does not resolve itself, or no node up for long.
+    read -r _ stack_state _ < <(grep "^$stack " <<<"$list") || true
+    # The jobs that wait: the bands, and the stacking once nothing holds it but nodes.
+    pending=$waiting_list
+    if ((waiting == 0)) && [ "$stack_state" = PENDING ]; then
+        pending=$(grep "^$stack PENDING " <<<"$list" | grep -v ' Dependency$') || true
+    fi
+    stuck=
+    while read -r id state partition reason; do
+        [ -n "$id" ] || continue
+        why=$(never_starts "$partition" "$reason")
+        if [ -n "$why" ]; then
+            stuck="$id|$reason|$why"
+            break
+        fi
+    done < <(printf '%s\n' "$waiting_list" "$(grep "^$stack PENDING " <<<"$list" || true)")
+    if [ -z "$stuck" ] && [ "$running" -eq 0 ] && [ -n "$pending" ]; then
+        partitions=$(cut -d' ' -f3 <<<"$pending" | tr ',' '\n' | sort -u | paste -sd,)
+        if node_up "$partitions"; then
+            none_up_since=
+        elif [ -z "$none_up_since" ]; then
+            none_up_since=$EPOCHREALTIME
+        elif (($(seconds_since "$none_up_since" | cut -d. -f1) >= 10)); then
+            read -r id _ _ reason <<<"$(head -n 1 <<<"$pending")"
+            stuck="$id|$reason|no node of partition '$partitions' is up"
+            # The nodes' states and the reasons Slurm keeps for them.
+            nodes_down=$(sinfo -h -R -p "$partitions" -o '%N %T: %E' 2>/dev/null) || true
+        fi
+    else
+        none_up_since=
+    fi
+    if [ -n "$stuck" ]; then
+        end_progress
+        IFS='|' read -r id reason why <<<"$stuck"
+        if [ "$id" = "$stack" ]; then
+            what="the stacking"
+        else
+            k=${id#"${array}"_}
+            what="band $k ($(rows_of "$k"))"
+        fi
+        stop_run
+        echo "$me: $what cannot start: $why; the run is cancelled and '$out' not written" >&2
+        echo "  Slurm's reason: $reason" >&2
+        [ -z "$nodes_down" ] || sed 's/^/  /' <<<"$nodes_down" >&2
+        exit 1
+    fi
+
     case $stack_state in
         "" | PENDING | RUNNING | CONFIGURING | COMPLETING | REQUEUED | SUSPENDED) ;;
         COMPLETED)
-            [ -z "$tty" ] || echo >&2
+            end_progress
             [ -f "$out_dir/$out_name" ] || fail "the stacking ended but '$out' is not there"
             work=
+            echo "total time = $(awk -v a="$start" -v b="$EPOCHREALTIME" \
+                'BEGIN { printf "%.3f", b - a }') seconds"
             exit 0
             ;;
         *)
-            [ -z "$tty" ] || echo >&2
+            end_progress
             message=$(tail -n 5 "$work/stack.log" 2>/dev/null) || true
             stop_run
             echo "$me: the stacking $(how_ended "$stack_state"); '$out' not written" >&2

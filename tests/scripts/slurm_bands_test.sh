@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # scripts/slurm-bands.sh end to end on a Slurm cluster of 16 nodes that the test starts on this
-# computer (tests/scripts/slurm_cluster.sh): a host that dies mid-band, a band that fails, and
-# the command line's mistakes.
-# Usage: slurm_bands_test.sh RAY_PROGRAM SOURCE_DIR host_dies|band_fails|usage
+# computer (tests/scripts/slurm_cluster.sh): a host that dies mid-band, runs that fail (a band
+# that fails, requests that no node can take), and the command line's mistakes and a cluster
+# that cannot be reached.
+# Usage: slurm_bands_test.sh RAY_PROGRAM SOURCE_DIR host_dies|run_fails|usage
 # Exit status 77 (skipped) without root or without Slurm and munge, which the cases with a
 # cluster need. RAY_SLURM_LOOPBACK=1 runs the nodes on loopback ports instead of namespaces.
 set -euo pipefail
@@ -114,6 +115,8 @@ EOF
         wait "$run" || status=$?
         run=
         [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$t/stderr")"
+        grep -q '^total time = [0-9.]* seconds$' "$t/stdout" ||
+            fail "no total time printed: $(cat "$t/stdout")"
         echo "run done at $(awk -v a="$start" -v b="$EPOCHREALTIME" \
             'BEGIN { printf "%.1f", b - a }') s"
         cmp "$scenes/whole.png" "$t/out/showcase.png" || fail "the stacked picture differs"
@@ -127,7 +130,7 @@ EOF
         no_work_folders
         ;;
 
-    band_fails)
+    run_fails)
         # A stand-in program that refuses band 3 of 8 (rows 9 to 11 of 25).
         cat >"$t/refusing-ray" <<EOF
 #!/usr/bin/env bash
@@ -165,6 +168,51 @@ EOF
         done
         [ "$state" = CANCELLED ] || fail "the stacking job is $state, not cancelled"
         [ ! -e "$t/out/failed.png" ] || fail "a failing band: output written"
+        # (that run's work folder stays, with the bands' logs)
+        rm -rf "$t"/out/.ray-slurm-bands.*
+        RAY=$(realpath "$1")
+
+        # waiting_fails TEXT... ARGS: a waiting run that cannot start exits 1 saying so
+        # (every TEXT in its messages), with its jobs cancelled and nothing written or left.
+        waiting_fails() {
+            local texts=() status=0 text array
+            while [ "$1" != -- ]; do
+                texts+=("$1")
+                shift
+            done
+            shift
+            (cd "$t" && "$@" >"$t/stdout" 2>"$t/stderr") || status=$?
+            [ "$status" -eq 1 ] || fail "exit status $status, not 1: $(cat "$t/stderr")"
+            for text in "${texts[@]}"; do
+                grep -qF -- "$text" "$t/stderr" "$t/stdout" ||
+                    fail "no '$text' in: $(cat "$t/stdout" "$t/stderr")"
+            done
+            [ ! -e "$t/out/stuck.png" ] || fail "a run that cannot start: output written"
+            no_work_folders
+            array=$(sed -n 's/^bands: //p' "$t/stdout" | tr -d '\r')
+            [ -z "$array" ] || [ "$(job_field "${array}_0" JobState)" = CANCELLED ] ||
+                fail "band 0 is $(job_field "${array}_0" JobState), not cancelled"
+        }
+
+        # More threads than a node has CPUs: refused before anything is submitted.
+        waiting_fails "ray-slurm-bands: -t 2 asks for 2 CPUs a band, but the largest node," \
+            "has 1; nothing submitted" -- \
+            bash "$script" --wait -n 8 -t 2 -w 40 scenes/showcase.ray out/stuck.png
+        [ ! -s "$t/stdout" ] || fail "jobs submitted: $(cat "$t/stdout")"
+
+        # A request beyond the partition (through sbatch's own options): Slurm keeps it pending.
+        waiting_fails "ray-slurm-bands: band 0 (rows 0-2) cannot start: it asks for more than" \
+            "  Slurm's reason: PartitionConfig" -- \
+            bash "$script" --wait -n 8 -w 40 scenes/showcase.ray out/stuck.png \
+            -- --cpus-per-task=17
+
+        # No node up: every node drained. On a terminal, the progress line says why bands wait.
+        scontrol update NodeName="h[00-15]" State=DRAIN Reason="drained by the test"
+        waiting_fails "0 / 8 bands done, 8 waiting (" \
+            "cannot start: no node of partition 'main' is up; the run is cancelled" \
+            "  h[00-15] drained: drained by the test" -- \
+            script -qec "bash $(printf %q "$script") --wait -n 8 -w 40 scenes/showcase.ray \
+                out/stuck.png" /dev/null
         ;;
 
     usage)
@@ -193,8 +241,20 @@ EOF
         expect 1 "unexpected argument 'stray'" showcase.ray out.png -w 40 stray
         expect 1 "no scene file" missing.ray out.png -- -p main
         # (after the check that the Slurm commands are there)
-        ! command -v sbatch >/dev/null ||
+        if command -v sbatch >/dev/null; then
             expect 1 "no folder for the output" showcase.ray nowhere/out.png
+            # A cluster that cannot be reached, said in Slurm's words before anything is
+            # written (the client tries for some seconds).
+            SLURM_CONF=$t/none.conf expect 1 "SLURM_CONF names '$t/none.conf', which is not" \
+                showcase.ray out.png
+            port=$(cluster_free_ports 1) || fail "no free port"
+            printf '%s\n' ClusterName=nowhere "SlurmctldHost=localhost(127.0.0.1)" \
+                "SlurmctldPort=$port" >"$t/nowhere.conf"
+            SLURM_CONF=$t/nowhere.conf expect 1 "ray-slurm-bands: cannot reach the Slurm cluster" \
+                --wait showcase.ray out.png
+            grep -q '^  .*Unable to contact slurm controller' "$t/stderr" ||
+                fail "no words of Slurm's: $(cat "$t/stderr")"
+        fi
         [ -z "$(ls -A "$scenes" | grep -v '^showcase.ray$\|^textures$')" ] ||
             fail "files left: $(ls -A "$scenes")"
         ;;

@@ -240,5 +240,26 @@ EOF
     done
     cluster_log "the nodes did not come up: $(sinfo -N 2>&1)"
     tail -n 5 "$dir/slurmctld.log" >&2 2>/dev/null || true
+    cluster_node_reasons >&2
     return 1
+}
+
+# Why the nodes that are not idle are not: each slurmd's own last errors (a slurmd that stops
+# at its start says why only in its log), nodes with the same words given together.
+cluster_node_reasons() {
+    local node words
+    local texts=()
+    declare -A said=()
+    for node in "${cluster_nodes[@]}"; do
+        [ "$(sinfo -h -N -n "$node" -o '%t' 2>/dev/null)" != idle ] || continue
+        words=$(cat "$cluster_dir/slurmd-$node.log" "$cluster_dir/slurmd-$node.stderr" \
+            2>/dev/null | grep -E 'error|fatal' | sed 's/^\[[^]]*\] //' | tail -n 3)
+        [ -n "$words" ] || words="(slurmd said nothing of an error)"
+        [ -n "${said[$words]:-}" ] || texts+=("$words")
+        said[$words]+=" $node"
+    done
+    for words in "${texts[@]}"; do
+        echo "slurmd on${said[$words]}:"
+        sed 's/^/  /' <<<"$words"
+    done
 }
