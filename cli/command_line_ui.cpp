@@ -33,6 +33,7 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
+#include "tracer/scene_from_text.h"
 #include "world/scene.h"
 
 namespace {
@@ -63,7 +64,48 @@ void warnIfNamedJpeg(const char* what, const char* name) {
     }
 }
 
+// The most memory the process has held so far.
+long peakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// The value of -r, -w or -t: a whole decimal number, else the process ends. Read before
+// anything else happens, so that "-w 1e2" renders nothing rather than a picture 1 wide.
+int numberValue(char letter, const char* text) {
+    if (const std::optional<int> value = readWholeNumber(text)) {
+        return *value;
+    }
+    std::cerr << "Invalid value '" << text << "' for option '-" << letter
+              << "': give a whole number." << std::endl;
+    std::exit(1);
+}
+
 }  // namespace
+
+void CommandLineUI::refuseMissingValue(char letter, const char* next) const {
+    // A negative number after the letter is not taken (it begins with "-"), yet it is plainly
+    // the value meant: say why it is refused rather than that there is none.
+    const bool negativeNumber = next && next[0] == '-' && readWholeNumber(next);
+    if (negativeNumber && (letter == 'w' || letter == 't' || letter == 'r')) {
+        std::cerr << "Invalid value '" << next << "' for option '-" << letter << "': ";
+        if (letter == 'w') {
+            std::cerr << "the width must be at least 1.";
+        } else if (letter == 't') {
+            std::cerr << "the thread count must be at least 1.";
+        } else {
+            std::cerr << "a separate value cannot begin with '-'; attach it: '-r" << next
+                      << "'.";
+        }
+        std::cerr << std::endl;
+        std::exit(1);
+    }
+    // Never read an absent value: an option that needs one and has none is an error.
+    std::cerr << "Missing value for option '-" << letter << "'." << std::endl;
+    printUsage(std::cerr);
+    std::exit(1);
+}
 
 CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(argv[0]) {
     OptionScanner scanner(argc, argv, OptionString);
@@ -77,20 +119,17 @@ CommandLineUI::CommandLineUI(int argc, char** argv) : TraceUI(10), programName(a
             continue;
         }
         if (option.takesValue && !option.value) {
-            // Never read an absent value: an option that needs one and has none is an error.
-            std::cerr << "Missing value for option '-" << option.letter << "'." << std::endl;
-            printUsage(std::cerr);
-            std::exit(1);
+            refuseMissingValue(option.letter, scanner.peek());
         }
         switch (option.letter) {
             case 'r':
-                depth = readInteger(option.value);
+                depth = numberValue(option.letter, option.value);
                 break;
             case 'w':
-                size = readInteger(option.value);
+                size = numberValue(option.letter, option.value);
                 break;
             case 't':
-                threadCount = readInteger(option.value);
+                threadCount = numberValue(option.letter, option.value);
                 break;
             case 'b':
                 useBsp = true;
@@ -294,11 +333,32 @@ void CommandLineUI::printUsage(std::ostream& out) const {
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
 
+std::optional<std::string> CommandLineUI::sizeProblem(double aspect) const {
+    if (auto problem = widthProblem(size)) {
+        return problem;
+    }
+    return imageSizeProblem(size, ::imageHeightFor(size, aspect), aspect);
+}
+
+int CommandLineUI::printSize() {
+    // The height needs only the camera: no structure is built and no texture decoded, though
+    // the files must open, so that a runner learns of a missing one before any band.
+    const std::optional<double> aspect = sceneFileAspectRatio(inputPath, *this);
+    if (!aspect) {
+        std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
+        return 1;
+    }
+    if (const auto problem = sizeProblem(*aspect)) {
+        alert(*problem);
+        return 1;
+    }
+    std::cout << size << " " << ::imageHeightFor(size, *aspect) << std::endl;
+    return 0;
+}
+
 bool CommandLineUI::reportStatistics(const RenderStatistics& counted, StageTimes times) {
     // The render's peak, before the map's own memory.
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    times.peakKilobytes = usage.ru_maxrss;
+    times.peakKilobytes = peakKilobytes();
     if (costMapPath) {
         CostMap map;
         try {
@@ -420,6 +480,9 @@ int CommandLineUI::run() {
         alert(*problem);
         return 1;
     }
+    if (sizeOnly) {
+        return printSize();
+    }
     std::string sceneText;  // with -y, for the band's fingerprint
     std::error_code error;
     if (band && std::filesystem::is_regular_file(inputPath, error)) {
@@ -438,23 +501,17 @@ int CommandLineUI::run() {
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
     times.treeBuild = rayTracer->getScene()->treeBuildSeconds;
-    times.sceneReading = loadSeconds - times.treeBuild;
+    times.textureLoading = rayTracer->getScene()->textureCache.loadSeconds;
+    times.sceneReading = loadSeconds - times.treeBuild - times.textureLoading;
+    times.loadPeakKilobytes = peakKilobytes();
 
     // The image size: nothing is written for an empty or unreasonably large image.
     const int renderWidth = size;
-    if (const auto problem = widthProblem(size)) {
+    if (const auto problem = sizeProblem(rayTracer->aspectRatio())) {
         alert(*problem);
         return 1;
     }
     const int renderHeight = imageHeightFor(size);
-    if (const auto problem = imageSizeProblem(size, renderHeight, rayTracer->aspectRatio())) {
-        alert(*problem);
-        return 1;
-    }
-    if (sizeOnly) {
-        std::cout << renderWidth << " " << renderHeight << std::endl;
-        return 0;
-    }
     if (const auto warning = runawayDepthWarning(*rayTracer->getScene(), depth, cutoff,
                                                  "--cutoff " + formatCutoff(SuggestedCutoff))) {
         warn(*warning);

@@ -35,8 +35,9 @@ public:
     bool timeToStandardError = false;
 
     // Scans the options; ends the process with exit code 1 on -h, an invalid option, an option
-    // without its value, a malformed or empty band, missing file names, or anything after the
-    // names (options come before them).
+    // without its value, a value of -r, -w or -t that is not a whole decimal number, a
+    // malformed or empty band, missing file names, or anything after the names (options come
+    // before them).
     CommandLineUI(int argc, char** argv);
 
     int run() override;
@@ -46,6 +47,9 @@ private:
     // Whether the render is counted: --stats or --cost-map.
     bool countsWanted() const { return statsWanted || costMapPath; }
     void printUsage(std::ostream& out) const;
+    // Ends the process for the option `letter`, which takes a value but was given none;
+    // `next` is the argument after it, which was not taken (or null).
+    [[noreturn]] void refuseMissingValue(char letter, const char* next) const;
     // --stats and --cost-map set their fields; --help and --version end the process with exit
     // code 0, any other long option, one without its value or with a value it does not take,
     // with 1.
@@ -59,6 +63,10 @@ private:
     bool outputIsWritable(const char* path);
     // The -m run: stacks bandImages into mergeOutput.
     int merge();
+    // The -i run: prints the picture's width and height, reading the scene only for them.
+    int printSize();
+    // Why no picture `size` wide can be rendered with the camera's aspect ratio, if none can.
+    std::optional<std::string> sizeProblem(double aspect) const;
     // The render of the picture (or of the band), once its height is known; nothing when the
     // band lies outside the picture, which is reported.
     std::optional<RenderJob> describeRender(int width, int height, RenderStatistics* counted);

@@ -36,6 +36,9 @@ public:
     // The next argument, taken whole as the value of the long option just read ("--name
     // value"); null when none is left.
     const char* takeValue();
+    // The next argument, not taken: after a letter without its value, the argument that was
+    // not taken as the value (it begins with "-" or "/"); null when none is left.
+    const char* peek() const { return index_ < argc_ ? argv_[index_] : nullptr; }
 
     // Once scanning has ended: the index of the first name (past "--" when it ended there), or
     // argc when none is left.

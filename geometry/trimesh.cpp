@@ -31,11 +31,15 @@ bool sameBits(const Material& a, const Material& b) {
 
 }  // namespace
 
-bool Trimesh::addFace(int i0, int i1, int i2) {
+bool Trimesh::namesPoints(int i0, int i1, int i2) const {
     const auto inRange = [this](int i) {
         return i >= 0 && static_cast<std::size_t>(i) < points.size();
     };
-    if (!inRange(i0) || !inRange(i1) || !inRange(i2)) {
+    return inRange(i0) && inRange(i1) && inRange(i2);
+}
+
+bool Trimesh::addFace(int i0, int i1, int i2) {
+    if (!namesPoints(i0, i1, i2)) {
         return false;
     }
 

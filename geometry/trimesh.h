@@ -46,6 +46,8 @@ public:
     // The faces follow one another in the scene's object list, so nothing else may be added
     // to the scene between two faces of a mesh.
     bool addFace(int i0, int i1, int i2);
+    // Whether addFace would take these indices: each names one of the mesh's points.
+    bool namesPoints(int i0, int i1, int i2) const;
     // The faces in the order they were added, as a random-access range of TrimeshFace*. The
     // mesh keeps where they lie in the scene's object list rather than a pointer per face.
     TrimeshFaceRange faces() const;

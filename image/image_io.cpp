@@ -65,25 +65,41 @@ std::optional<Image> readImage(const std::string& path) {
     return readImage(path, reason);
 }
 
-std::optional<Image> readImage(const std::string& path, std::string& reason) {
-    reason.clear();
-    const Decoder decode = decoderFor(path);
-    if (!decode) {
-        return std::nullopt;
+namespace {
+
+// The file a decoder would read: one of a kind we decode, a regular file (a directory would
+// read as an error, a FIFO would block forever), open for reading. Null otherwise.
+std::unique_ptr<std::FILE, FileCloser> openImageFile(const std::string& path,
+                                                     std::uintmax_t& size) {
+    if (!decoderFor(path)) {
+        return nullptr;
     }
-    // Only regular files: a directory would read as an error, a FIFO would block forever.
     std::error_code error;
     if (!std::filesystem::is_regular_file(path, error)) {
-        return std::nullopt;
+        return nullptr;
     }
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    size = std::filesystem::file_size(path, error);
     if (error) {
-        return std::nullopt;
+        return nullptr;
     }
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    return std::unique_ptr<std::FILE, FileCloser>(std::fopen(path.c_str(), "rb"));
+}
+
+}  // namespace
+
+bool imageFileOpens(const std::string& path) {
+    std::uintmax_t size = 0;
+    return openImageFile(path, size) != nullptr;
+}
+
+std::optional<Image> readImage(const std::string& path, std::string& reason) {
+    reason.clear();
+    std::uintmax_t size = 0;
+    const std::unique_ptr<std::FILE, FileCloser> file = openImageFile(path, size);
     if (!file) {
         return std::nullopt;
     }
+    const Decoder decode = decoderFor(path);
     try {
         std::optional<Image> image = decode(file.get(), size, reason);
         if (image) {

@@ -32,6 +32,11 @@ std::optional<Image> readImage(const std::string& path);
 // its data runs out, before the missing rows would be filled.
 std::optional<Image> readImage(const std::string& path, std::string& reason);
 
+// Whether readImage gets as far as decoding `path`: a file of a kind it decodes (by the name's
+// extension), regular, and open for reading. Reads none of its contents, so decoding may still
+// fail.
+bool imageFileOpens(const std::string& path);
+
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
 // values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly
 // ".png", carrying `notes` ahead of the pixels; any other extension writes nothing and returns

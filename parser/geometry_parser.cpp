@@ -45,8 +45,9 @@ void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transfor
 
 }  // namespace
 
-GeometryParser::GeometryParser(Tokenizer& t, MaterialParser& materialParser)
-    : ValueReader(t), materials(materialParser), meshes(t, materialParser) {}
+GeometryParser::GeometryParser(Tokenizer& t, MaterialParser& materialParser,
+                               bool makeMeshFaces)
+    : ValueReader(t), materials(materialParser), meshes(t, materialParser, makeMeshFaces) {}
 
 bool GeometryParser::StartsTransformableElement(TokenKind kind) {
     switch (kind) {

@@ -16,7 +16,8 @@ public:
     // -O0 with sanitizers, so the limit needs about 1 MB at most.
     static constexpr int MaxNestingDepth = 1000;
 
-    GeometryParser(Tokenizer& tokenizer, MaterialParser& materials);
+    // makeMeshFaces: see TrimeshParser.
+    GeometryParser(Tokenizer& tokenizer, MaterialParser& materials, bool makeMeshFaces = true);
 
     // "{" or a keyword that starts a geometry block or a transform form.
     static bool StartsTransformableElement(TokenKind kind);

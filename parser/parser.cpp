@@ -6,8 +6,11 @@
 #include "world/light.h"
 #include "world/scene.h"
 
-Parser::Parser(Tokenizer& t, std::string directory)
-    : ValueReader(t), materials(t, warnings, std::move(directory)), geometry(t, materials) {}
+Parser::Parser(Tokenizer& t, std::string directory, ParseGoal parseGoal)
+    : ValueReader(t),
+      materials(t, warnings, std::move(directory)),
+      geometry(t, materials, parseGoal == ParseGoal::WholeScene),
+      goal(parseGoal) {}
 
 std::unique_ptr<Scene> Parser::ParseScene() {
     tokenizer.Consume(TokenKind::MagicWord);
@@ -18,6 +21,8 @@ std::unique_ptr<Scene> Parser::ParseScene() {
     }
 
     auto scene = std::make_unique<Scene>();
+    scene->textureCache.reading =
+        goal == ParseGoal::WholeScene ? TextureReading::Decode : TextureReading::CheckOnly;
     // Top-level material statements accumulate: each builds on the one before.
     ParsedMaterial material{std::make_unique<Material>(), ""};
     for (;;) {

@@ -6,6 +6,7 @@
 
 #include "parser/geometry_parser.h"
 #include "parser/material_parser.h"
+#include "parser/parse_goal.h"
 #include "parser/parser_exceptions.h"
 #include "parser/tokenizer.h"
 #include "parser/value_reader.h"
@@ -25,7 +26,8 @@ public:
 
     // baseDirectory: the scene file's directory, prefixed to colour texture file names and
     // where scalar texture file names are looked for when the working folder lacks them.
-    Parser(Tokenizer& tokenizer, std::string baseDirectory);
+    Parser(Tokenizer& tokenizer, std::string baseDirectory,
+           ParseGoal goal = ParseGoal::WholeScene);
 
     std::unique_ptr<Scene> ParseScene();
 
@@ -42,4 +44,5 @@ private:
     std::vector<std::string> warnings;
     MaterialParser materials;  // writes to warnings
     GeometryParser geometry;
+    ParseGoal goal;
 };

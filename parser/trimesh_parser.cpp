@@ -16,8 +16,8 @@ std::optional<int> FaceIndex(double value) {
     return static_cast<int>(value);
 }
 
-TrimeshParser::TrimeshParser(Tokenizer& t, MaterialParser& materialParser)
-    : ValueReader(t), materials(materialParser) {}
+TrimeshParser::TrimeshParser(Tokenizer& t, MaterialParser& materialParser, bool faces)
+    : ValueReader(t), materials(materialParser), makeFaces(faces) {}
 
 void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform,
                                  const ParsedMaterial& material) {
@@ -103,11 +103,13 @@ void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform,
     tokenizer.Consume(TokenKind::RBrace);
 
     // Each face gets a copy of the mesh material in force now, at the closing brace.
-    mesh->reserveFaces(faces.triangles.size());
+    if (makeFaces) {
+        mesh->reserveFaces(faces.triangles.size());
+    }
     std::size_t triangle = 0;
     for (const PendingFaces::Triangle& face : faces.triangles) {
         const int* i = face.indices;
-        if (!mesh->addFace(i[0], i[1], i[2])) {
+        if (makeFaces ? !mesh->addFace(i[0], i[1], i[2]) : !mesh->namesPoints(i[0], i[1], i[2])) {
             const std::array<double, 3> written = faces.numbersOf(triangle);
             throw ParserException("Bad face in trimesh: (" + FormatNumber(written[0]) + ", " +
                                   FormatNumber(written[1]) + ", " + FormatNumber(written[2]) + ")");

@@ -15,7 +15,9 @@ class Transform;
 // Triangle mesh blocks: points, normals, per-vertex materials and faces.
 class TrimeshParser : protected ValueReader {
 public:
-    TrimeshParser(Tokenizer& tokenizer, MaterialParser& materials);
+    // makeFaces false: a mesh's faces are checked as when they are made, but not made (for a
+    // scene read for its camera alone).
+    TrimeshParser(Tokenizer& tokenizer, MaterialParser& materials, bool makeFaces = true);
 
     // Reads a whole trimesh block and adds the mesh and its faces to the scene.
     void ParseTrimesh(Scene& scene, Transform* transform, const ParsedMaterial& material);
@@ -44,6 +46,7 @@ private:
     void ParseFace(PendingFaces& faces);
 
     MaterialParser& materials;
+    bool makeFaces;
     std::vector<double> faceIndices;  // ParseFace's list, kept to reuse its storage
 };
 

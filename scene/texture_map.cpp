@@ -5,17 +5,33 @@
 
 #include "image/image_io.h"
 
+namespace {
+
+TextureMapException unableToLoad(const std::string& fileName, const std::string& reason) {
+    return TextureMapException("Unable to load texture map '" + fileName + "'." +
+                               (reason.empty() ? "" : " " + reason));
+}
+
+}  // namespace
+
 TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
     std::string reason;
     std::optional<Image> image = readImage(fileName, reason);
     if (!image) {
         width = height = 0;
-        throw TextureMapException("Unable to load texture map '" + fileName + "'." +
-                                  (reason.empty() ? "" : " " + reason));
+        throw unableToLoad(fileName, reason);
     }
     width = image->width;
     height = image->height;
     pixels = std::move(image->pixels);
+}
+
+std::unique_ptr<TextureMap> TextureMap::unread(std::string name) {
+    // readImage gives no reason for a file that does not open, so the message is a load's.
+    if (!imageFileOpens(name)) {
+        throw unableToLoad(name, "");
+    }
+    return std::unique_ptr<TextureMap>(new TextureMap(std::move(name), Unread{}));
 }
 
 Vec3 TextureMap::texel(int x, int y) const {

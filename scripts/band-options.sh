@@ -26,6 +26,15 @@ version() {
     echo "$me ${v#ray }"
 }
 
+# Refuses a value of -r, -w or -t (the option $1, the value $2) that is not a whole decimal
+# number, as ray would, before anything is read or written.
+check_whole_number() {
+    [[ $2 =~ ^[+-]?[0-9]+$ ]] || fail "invalid value '$2' for option $1: give a whole number"
+    # ray -i, which the runners call first, reads no thread count: refused here, not by a band.
+    [[ $1 != -t || $2 =~ ^\+?0*[1-9] ]] ||
+        fail "invalid value '$2' for option -t: the thread count must be at least 1"
+}
+
 # Reads the command line into bands (-n, empty when not given), opts (ray's render options),
 # scene, out, own (the runner's own options: own[-X]=VALUE for the letters in own_values, and
 # own[--NAME]=1 for the flags in own_flags) and rest_args (what follows a `--` after the names,
@@ -74,9 +83,11 @@ read_band_command_line() {
         case $o in
             -n) bands=$value ;;
             -[rwt])
-                # A number never begins with "-" for ray: that would be the next option.
-                [[ $value != -* ]] || bad_usage "option $o needs a value"
-                opts+=("$o" "$value")
+                # A value that begins with "-" is the next option, unless it is a negative
+                # number: that is plainly a value, and given to ray attached, as ray takes it.
+                [[ $value != -* || $value =~ ^-[0-9]+$ ]] || bad_usage "option $o needs a value"
+                check_whole_number "$o" "$value"
+                opts+=("$o$value")
                 ;;
             *) own[$o]=$value ;;
         esac
@@ -88,8 +99,15 @@ read_band_command_line() {
     after=("$@")
 
     if [ -n "$bands" ]; then
-        [[ $bands =~ ^[1-9][0-9]{0,8}$ ]] ||
-            bad_usage "the number of bands must be a whole number of at least 1, not '$bands'"
+        [[ $bands =~ ^[+-]?[0-9]+$ ]] ||
+            fail "invalid value '$bands' for option -n: give a whole number"
+        [[ $bands =~ ^\+?0*[1-9] ]] ||
+            bad_usage "the number of bands must be at least 1, not '$bands'"
+        # Leading zeros are no octal; more bands than rows become one a row anyway, so a number
+        # too large for the shell is clamped.
+        bands=${bands#+}
+        while [[ $bands == 0* ]]; do bands=${bands#0}; done
+        ((${#bands} <= 9)) || bands=999999999
     fi
 
     # After the names: only ray's options (a stray name would end ray's options and be read as
@@ -105,7 +123,13 @@ read_band_command_line() {
                 fi
                 bad_usage "unexpected argument '$o' (only ray options may follow the output)"
                 ;;
-            [-/][rwt] | --cutoff) i=$((i + 1)) ;;
+            [-/][rwt])
+                i=$((i + 1))
+                ((i < ${#after[@]})) || bad_usage "option $o needs a value"
+                check_whole_number "$o" "${after[i]}"
+                ;;
+            -[rwt]?*) check_whole_number "${o:0:2}" "${o:2}" ;;
+            --cutoff) i=$((i + 1)) ;;
             [-/][yim]*) bad_usage "'$o' is not a render option: bands are this script's work" ;;
             [-/]*) ;;
             *) bad_usage "unexpected argument '$o' (only ray options may follow the output)" ;;

@@ -8,6 +8,23 @@
 #include "tracer/scene_from_text.h"
 #include "world/scene.h"
 
+namespace {
+
+// Warnings come first, also before an error: a name misspelt early explains a redefinition
+// later. Whether the reading gave a scene.
+bool report(const SceneReading& reading, Reporter& reporter) {
+    for (const std::string& warning : reading.warnings) {
+        reporter.warn(warning);
+    }
+    if (!reading.scene) {
+        reporter.alert(reading.error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool RayTracer::loadScene(const std::string& path, Reporter& reporter, Accel accel) {
     std::ifstream file;
     if (!openSceneFile(path, file)) {
@@ -16,15 +33,22 @@ bool RayTracer::loadScene(const std::string& path, Reporter& reporter, Accel acc
     }
     setScene(nullptr);  // before reading: the old scene's memory is not held through the new one's
     SceneReading reading = readScene(file, sceneFolderOf(path), accel);
-    // Warnings come first, also before an error: a name misspelt early explains a
-    // redefinition later.
-    for (const std::string& warning : reading.warnings) {
-        reporter.warn(warning);
-    }
-    if (!reading.scene) {
-        reporter.alert(reading.error);
+    if (!report(reading, reporter)) {
         return false;
     }
     setScene(std::move(reading.scene));
     return true;
+}
+
+std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter) {
+    std::ifstream file;
+    if (!openSceneFile(path, file)) {
+        reporter.alert(unreadableSceneMessage(path));
+        return std::nullopt;
+    }
+    const SceneReading reading = parseScene(file, sceneFolderOf(path), ParseGoal::CameraOnly);
+    if (!report(reading, reporter)) {
+        return std::nullopt;
+    }
+    return reading.scene->camera.aspectRatio;
 }

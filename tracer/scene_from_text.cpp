@@ -11,8 +11,21 @@
 #include "world/scene.h"
 
 SceneReading readScene(std::istream& text, const std::string& folder, Accel accel) {
+    SceneReading reading = parseScene(text, folder, ParseGoal::WholeScene);
+    if (reading.scene) {
+        try {
+            reading.scene->initialize(accel);
+        } catch (const EmbreeUnavailable& e) {
+            reading.scene.reset();
+            reading.error = embreeRefusal(e);
+        }
+    }
+    return reading;
+}
+
+SceneReading parseScene(std::istream& text, const std::string& folder, ParseGoal goal) {
     Tokenizer tokenizer(text, false);
-    Parser parser(tokenizer, folder);
+    Parser parser(tokenizer, folder, goal);
     SceneReading reading;
     try {
         reading.scene = parser.ParseScene();
@@ -30,14 +43,6 @@ SceneReading readScene(std::istream& text, const std::string& folder, Accel acce
     reading.error = printableText(reading.error);
     for (const std::string& warning : parser.Warnings()) {
         reading.warnings.push_back(printableText(warning));
-    }
-    if (reading.scene) {
-        try {
-            reading.scene->initialize(accel);
-        } catch (const EmbreeUnavailable& e) {
-            reading.scene.reset();
-            reading.error = embreeRefusal(e);
-        }
     }
     return reading;
 }

@@ -3,12 +3,15 @@
 #include <fstream>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "parser/parse_goal.h"
 #include "scene/accel_choice.h"
 
 class EmbreeUnavailable;
+class Reporter;
 class Scene;
 
 // A scene read from text, or why it could not be read: what every front end reports.
@@ -27,6 +30,11 @@ struct SceneReading {
 // any front end's switches.
 SceneReading readScene(std::istream& text, const std::string& folder, Accel accel = Accel::Bsp);
 
+// Parses a whole scene from `text` as readScene does, with the same errors for the text, but
+// prepares nothing for queries: no structure is built. With ParseGoal::CameraOnly the scene
+// gives its camera (the picture's size) and is never queried or rendered.
+SceneReading parseScene(std::istream& text, const std::string& folder, ParseGoal goal);
+
 // What the user is told when Embree's structure cannot be built.
 std::string embreeRefusal(const EmbreeUnavailable& refusal);
 
@@ -39,3 +47,9 @@ bool openSceneFile(const std::string& path, std::ifstream& file);
 
 // The message for a scene file that cannot be opened (missing, unreadable, a folder).
 std::string unreadableSceneMessage(const std::string& path);
+
+// The aspect ratio of the camera of the scene file at `path`, which fixes the picture's
+// height: the file is parsed as RayTracer::loadScene parses it, with the same messages for
+// the reporter, but for its camera alone (ParseGoal::CameraOnly, no structure).
+// Nothing when it cannot be read.
+std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter);

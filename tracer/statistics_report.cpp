@@ -16,6 +16,11 @@ void secondsLine(std::ostringstream& out, const char* name, double seconds) {
         << std::fixed << std::setprecision(3) << seconds << " s\n";
 }
 
+void mebibytesLine(std::ostringstream& out, const char* name, long kilobytes) {
+    out << "  " << std::left << std::setw(22) << name << std::right << std::setw(14)
+        << std::fixed << std::setprecision(1) << kilobytes / 1024.0 << " MiB\n";
+}
+
 }  // namespace
 
 std::string statisticsTable(const TraceCounts& counts, const StageTimes& times, Accel accel) {
@@ -34,11 +39,12 @@ std::string statisticsTable(const TraceCounts& counts, const StageTimes& times, 
     countLine(out, "object tests", counts.walk.objectTests);
     countLine(out, "subdivisions", counts.subdivisions);
     secondsLine(out, "scene reading", times.sceneReading);
+    secondsLine(out, "texture loading", times.textureLoading);
     secondsLine(out, "tree build", times.treeBuild);
     secondsLine(out, "render", times.render);
     secondsLine(out, "image write", times.imageWrite);
-    out << "  " << std::left << std::setw(22) << "peak memory" << std::right << std::setw(14)
-        << std::fixed << std::setprecision(1) << times.peakKilobytes / 1024.0 << " MiB\n";
+    mebibytesLine(out, "peak memory after load", times.loadPeakKilobytes);
+    mebibytesLine(out, "peak memory", times.peakKilobytes);
     return out.str();
 }
 

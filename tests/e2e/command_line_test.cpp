@@ -58,6 +58,10 @@ std::string afterNames(const std::string& option) {
            "goes after '--').\n";
 }
 
+std::string invalidValue(const std::string& value, char letter) {
+    return "Invalid value '" + value + "' for option '-" + letter + "': give a whole number.\n";
+}
+
 ProgramResult ray(const TempDir& dir, const std::vector<std::string>& args) {
     return runProgram(RAY_BINARY, args, dir.path());
 }
@@ -82,6 +86,24 @@ TEST(CommandLine, OptionErrorsAndUsage) {
         {{"-a"}, "no input and/or output name.\n"},
         {{"-w", "64"}, "no input and/or output name.\n"},
         {{"-r", "-b", "in.ray", "out.png"}, "Missing value for option '-r'.\n" + usage()},
+        // Values are whole decimal numbers, refused before the scene is read (it is missing).
+        {{"-w", "1e2", "missing.ray", "out.png"}, invalidValue("1e2", 'w')},
+        {{"-w12abc", "in.ray", "out.png"}, invalidValue("12abc", 'w')},
+        {{"-r", "abc", "in.ray", "out.png"}, invalidValue("abc", 'r')},
+        {{"-r2.9", "in.ray", "out.png"}, invalidValue("2.9", 'r')},
+        {{"-t", "2x", "in.ray", "out.png"}, invalidValue("2x", 't')},
+        {{"-w", "", "in.ray", "out.png"}, invalidValue("", 'w')},
+        {{"-w", " 8", "in.ray", "out.png"}, invalidValue(" 8", 'w')},
+        {{"-w", "1e2", "-i", "missing.ray"}, invalidValue("1e2", 'w')},
+        // A negative number apart from its option is not taken as its value.
+        {{"-w", "-5", "in.ray", "out.png"},
+         "Invalid value '-5' for option '-w': the width must be at least 1.\n"},
+        {{"-t", "-2", "in.ray", "out.png"},
+         "Invalid value '-2' for option '-t': the thread count must be at least 1.\n"},
+        {{"-r", "-1", "in.ray", "out.png"},
+         "Invalid value '-1' for option '-r': a separate value cannot begin with '-'; attach "
+         "it: '-r-1'.\n"},
+        {{"-w", "-x", "in.ray", "out.png"}, "Missing value for option '-w'.\n" + usage()},
         // Options come before the names: one after them, or a name that is an option word,
         // would otherwise be lost or written to, and a name too many is refused.
         {{"-w", "50", "in.ray", "out.png", "-r", "5", "-a"}, afterNames("-r")},

@@ -42,7 +42,8 @@ TEST(Statistics, CountsAndMapBesideTheSamePicture) {
                              "  refracted rays ", "  shadow rays ", "  nearest-hit queries ",
                              "  hits ", "  BSP node visits ", "  BSP leaves visited ",
                              "  object tests ", "  subdivisions ", "  scene reading ",
-                             "  tree build ", "  render ", "  image write ", "  peak memory "}) {
+                             "  texture loading ", "  tree build ", "  render ",
+                             "  image write ", "  peak memory after load ", "  peak memory "}) {
         EXPECT_NE(counted.err.find(line), std::string::npos) << line << "\n" << counted.err;
     }
 

@@ -237,7 +237,7 @@ EOF
         expect 1 "ray-slurm-bands: option -w needs a value" -w -r 3 showcase.ray out.png
         expect 1 "'-y0-3' is not a render option" -y0-3 showcase.ray out.png
         expect 1 "the number of bands must be" -n 0 showcase.ray out.png
-        expect 1 "the number of threads must be" -t x showcase.ray out.png
+        expect 1 "invalid value 'x' for option -t: give a whole number" -t x showcase.ray out.png
         expect 1 "unexpected argument 'stray'" showcase.ray out.png -w 40 stray
         expect 1 "no scene file" missing.ray out.png -- -p main
         # (after the check that the Slurm commands are there)

@@ -1,6 +1,9 @@
 // Loading scenes into the tracer: a failed load, wherever it fails, leaves either the old scene
 // (file not readable) or no scene at all, and the next good load renders exactly as before.
 // The sanitizer stage runs this too, so anything a failed parse left dangling shows up there.
+#include <filesystem>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -8,7 +11,10 @@
 
 #include "support/run_program.h"
 #include "support/test_support.h"
+#include "geometry/trimesh.h"
 #include "tracer/ray_tracer.h"
+#include "tracer/scene_from_text.h"
+#include "world/scene.h"
 
 namespace {
 
@@ -118,4 +124,77 @@ TEST(SceneLoading, WarningsReachTheFrontEndWhetherOrNotTheLoadSucceeds) {
     EXPECT_EQ(reporter.warnings, std::vector<std::string>{warning});
     ASSERT_EQ(reporter.alerts.size(), 1u);
     EXPECT_NE(reporter.alerts[0].find("Redefinition of material 'shiny_bleu'."), std::string::npos);
+}
+
+// Reading a file for its camera alone says what a full load says about it, word for word, and
+// gives the same aspect ratio; a texture file that opens is not decoded.
+TEST(SceneLoading, ReadingForTheCameraReportsWhatAFullLoadReports) {
+    const std::string head =
+        "QOV-raytracer 1.1\ncamera { position = (0, 0, 5); viewdir = (0, 0, -1); "
+        "updir = (0, 1, 0); aspectratio = 1.25; }\nsphere { material = shiny_bleu; }\n";
+    const std::string mesh = "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); ";
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"good, with a texture and a mesh",
+         head + mesh + "faces = ((0,1,2)); gennormals; }\n"
+                "box { material = { diffuse = map(\"checker.ppm\"); } }\n"},
+        {"syntax error", head + "sphere { radius = ; }"},
+        {"end of file inside a mesh", head + mesh + "faces = ((0,"},
+        {"bad face", head + mesh + "faces = ((0,1,7)); }"},
+        {"negative face index", head + mesh + "faces = ((0,-1,2)); }"},
+        {"normals of another count", head + mesh + "normals = ((0,0,1)); faces = ((0,1,2)); }"},
+        {"missing texture", head + "box { material = { diffuse = map(\"missing.png\"); } }"},
+        {"texture of no known kind", head + "box { material = { diffuse = map(\"a.gif\"); } }"},
+        {"texture that is a folder",
+         head + "box { material = { diffuse = map(\"folder.png\"); } }"},
+        {"wrong version", "QOV-raytracer 9.0\n"},
+        {"bad camera", "QOV-raytracer 1.1\ncamera { viewdir = (0, 0, 0); }\n"},
+    };
+    TempDir dir;
+    dir.write("checker.ppm", checker);
+    dir.write("a.gif", "GIF89a");
+    std::filesystem::create_directory(dir.path() / "folder.png");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.write("scene.ray", c.text).string();
+        TestReporter full, camera;
+        RayTracer tracer;
+        const bool loaded = tracer.loadScene(path, full);
+        const std::optional<double> aspect = sceneFileAspectRatio(path, camera);
+        EXPECT_EQ(aspect.has_value(), loaded);
+        if (loaded && aspect) {
+            EXPECT_EQ(*aspect, tracer.aspectRatio());
+        }
+        EXPECT_EQ(camera.alerts, full.alerts);
+        EXPECT_EQ(camera.warnings, full.warnings);
+    }
+    TestReporter reporter;
+    const std::string absent = (dir.path() / "absent.ray").string();
+    EXPECT_FALSE(sceneFileAspectRatio(absent, reporter));
+    EXPECT_EQ(reporter.alerts,
+              std::vector<std::string>{"Error: couldn't read scene file " + absent});
+}
+
+// What the camera alone does not need is not made: no structure, no mesh faces, no decoded
+// texture, though each file was checked and the mesh has its points.
+TEST(SceneLoading, ReadingForTheCameraMakesNoStructureFacesOrPixels) {
+    std::istringstream text(
+        "QOV-raytracer 1.1\n"
+        "trimesh { points = ((0,0,0),(1,0,0),(0,1,0),(1,1,0)); faces = ((0,1,2),(1,3,2)); }\n"
+        "box { material = { diffuse = map(\"checker.ppm\"); } }\n");
+    TempDir dir;
+    dir.write("checker.ppm", "not a picture");  // opens, but would not decode
+    const SceneReading reading = parseScene(text, dir.path().string(), ParseGoal::CameraOnly);
+    ASSERT_TRUE(reading.scene) << reading.error;
+    const Scene& scene = *reading.scene;
+    EXPECT_FALSE(scene.bspTree);
+    EXPECT_FALSE(scene.embreeIndex);
+    ASSERT_EQ(scene.objects.size(), 2u);  // the mesh and the box
+    const auto* trimesh = dynamic_cast<const Trimesh*>(scene.objects[0].get());
+    ASSERT_TRUE(trimesh);
+    EXPECT_EQ(trimesh->points.size(), 4u);
+    EXPECT_EQ(trimesh->faces().size(), 0u);
+    ASSERT_EQ(scene.textureCache.size(), 1u);
 }
