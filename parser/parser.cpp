@@ -7,7 +7,9 @@
 #include "world/scene.h"
 
 Parser::Parser(Tokenizer& t, std::string directory)
-    : ValueReader(t), materials(t, warnings, std::move(directory)), geometry(t, materials) {}
+    : ValueReader(t),
+      materials(t, warnings, std::move(directory)),
+      geometry(t, materials, warnings) {}
 
 std::unique_ptr<Scene> Parser::ParseScene() {
     tokenizer.Consume(TokenKind::MagicWord);

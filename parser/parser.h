@@ -41,5 +41,5 @@ private:
 
     std::vector<std::string> warnings;
     MaterialParser materials;  // writes to warnings
-    GeometryParser geometry;
+    GeometryParser geometry;   // writes to warnings
 };
