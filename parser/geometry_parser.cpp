@@ -6,6 +6,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "math/matrix.h"
+#include "math/matrix_checks.h"
 #include "parser/float_narrowing.h"
 #include "parser/parser_exceptions.h"
 #include "world/scene.h"
@@ -46,8 +47,15 @@ void addObject(Scene& scene, std::unique_ptr<SceneObject> object, const Transfor
 }  // namespace
 
 GeometryParser::GeometryParser(Tokenizer& t, MaterialParser& materialParser,
-                               bool makeMeshFaces)
-    : ValueReader(t), materials(materialParser), meshes(t, materialParser, makeMeshFaces) {}
+                               std::vector<std::string>& warningList, bool makeMeshFaces)
+    : ValueReader(t),
+      materials(materialParser),
+      meshes(t, materialParser, makeMeshFaces),
+      warnings(warningList) {}
+
+void GeometryParser::Warn(int line, const std::string& text) {
+    warnings.push_back("Warning: line " + std::to_string(line) + ": " + text);
+}
 
 bool GeometryParser::StartsTransformableElement(TokenKind kind) {
     switch (kind) {
@@ -112,6 +120,7 @@ void GeometryParser::ParseGeometry(Scene& scene, Transform* transform,
     // The transform forms only read their numbers and open the child node here, so that the
     // recursion into the wrapped element carries as little stack as possible per level.
     Transform* child = nullptr;
+    const int hidingAround = hidingForms;
     switch (tokenizer.PeekKind()) {
         case TokenKind::Sphere:
         case TokenKind::Box:
@@ -142,6 +151,7 @@ void GeometryParser::ParseGeometry(Scene& scene, Transform* transform,
     }
     // A transform form wraps exactly one element, with the inherited material unchanged.
     ParseTransformableElement(scene, child, material);
+    hidingForms = hidingAround;
     tokenizer.Consume(TokenKind::RParen);
     tokenizer.CondGet(TokenKind::Semicolon);
 }
@@ -150,23 +160,29 @@ void GeometryParser::ParseGeometry(Scene& scene, Transform* transform,
 
 Transform* GeometryParser::ParseTranslate(Transform& parent) {
     tokenizer.Consume(TokenKind::Translate);
+    const int line = tokenizer.LineNumber();
     tokenizer.Consume(TokenKind::LParen);
     const auto [x, y, z] = ParseScalars<3>();
     tokenizer.Consume(TokenKind::Comma);
-    return parent.createChild(translation(x, y, z));
+    return OpenChild(parent, translation(x, y, z), line, "");
 }
 
 Transform* GeometryParser::ParseRotate(Transform& parent) {
     tokenizer.Consume(TokenKind::Rotate);
+    const int line = tokenizer.LineNumber();
     tokenizer.Consume(TokenKind::LParen);
     const auto [x, y, z, angle] = ParseScalars<4>();  // the axis, then radians
     tokenizer.Consume(TokenKind::Comma);
-    return parent.createChild(
-        rotation(angle, narrowToFloat(x), narrowToFloat(y), narrowToFloat(z)));
+    const float ax = narrowToFloat(x), ay = narrowToFloat(y), az = narrowToFloat(z);
+    // A zero axis (also one too small for a float) has no direction: the matrix is NaN.
+    const bool noAxis = ax == 0.0f && ay == 0.0f && az == 0.0f;
+    return OpenChild(parent, rotation(angle, ax, ay, az), line,
+                     noAxis ? " is singular (a rotation about the axis (0, 0, 0))" : "");
 }
 
 Transform* GeometryParser::ParseScale(Transform& parent) {
     tokenizer.Consume(TokenKind::Scale);
+    const int line = tokenizer.LineNumber();
     tokenizer.Consume(TokenKind::LParen);
     const double sx = ParseScalar();
     tokenizer.Consume(TokenKind::Comma);
@@ -176,18 +192,44 @@ Transform* GeometryParser::ParseScale(Transform& parent) {
         syz = ParseScalars<2>();
         tokenizer.Consume(TokenKind::Comma);
     }
-    return parent.createChild(scaling(sx, syz[0], syz[1]));
+    const bool flat = sx == 0.0 || syz[0] == 0.0 || syz[1] == 0.0;
+    return OpenChild(parent, scaling(sx, syz[0], syz[1]), line,
+                     flat ? " is singular (a scale of 0)" : "");
 }
 
 Transform* GeometryParser::ParseTransform(Transform& parent) {
     tokenizer.Consume(TokenKind::Transform);
+    const int line = tokenizer.LineNumber();
     tokenizer.Consume(TokenKind::LParen);
     Vec4 rows[4];
     for (Vec4& row : rows) {
         row = ParseVec4();
         tokenizer.Consume(TokenKind::Comma);
     }
-    return parent.createChild(fromRows(rows[0], rows[1], rows[2], rows[3]));
+    return OpenChild(parent, fromRows(rows[0], rows[1], rows[2], rows[3]), line, "");
+}
+
+Transform* GeometryParser::OpenChild(Transform& parent, const Mat4& local, int line,
+                                     std::string why) {
+    Transform* child = parent.createChild(local);
+    // Hits are found through the inverse of the node's matrix: a singular or non-finite one
+    // leaves no object under the node to be hit. The warning names the form that does it, once.
+    if (why.empty() && !allFinite(local)) {
+        why = " has numbers that are not finite";
+    } else if (why.empty() && isSingular(local)) {
+        why = " is singular (its matrix has determinant 0)";
+    }
+    const bool seen = allFinite(child->world) && allFinite(child->inverse);
+    if (why.empty() && !seen && hidingForms == 0) {
+        why = ", together with the transforms around it, has numbers too large or too small";
+    }
+    if (!why.empty()) {
+        Warn(line, "this transform" + why + ", so the objects inside it cannot be seen.");
+    }
+    if (!why.empty() || !seen) {
+        ++hidingForms;
+    }
+    return child;
 }
 
 // ---- Primitives ----------------------------------------------------------------------------
@@ -238,21 +280,48 @@ void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform,
     addObject(scene, std::move(object), transform, own.name);
 }
 
+// The cone is built from its sizes as given (radii by their magnitude); sizes that hide it or
+// that it does not use as written are worth a word.
+void GeometryParser::WarnAboutConeSizes(GivenSize height, GivenSize bottomRadius,
+                                        GivenSize topRadius, int coneLine) {
+    for (const auto& [radius, name] :
+         {std::pair{bottomRadius, "bottom_radius"}, std::pair{topRadius, "top_radius"}}) {
+        if (radius.value < 0.0) {
+            Warn(radius.line, "this cone's " + std::string(name) + " is " +
+                                  FormatNumber(radius.value) + ", a negative radius; its size " +
+                                  FormatNumber(-radius.value) + " is used.");
+        }
+    }
+    if (bottomRadius.value == 0.0 && topRadius.value == 0.0) {
+        Warn(coneLine, "both radii of this cone are 0, so it cannot be seen.");
+    }
+    if (height.value <= 0.0) {
+        Warn(height.line, "this cone's height is " + FormatNumber(height.value) +
+                              ", not above 0, so its side cannot be seen; turn the cone over "
+                              "with rotate instead.");
+    }
+}
+
 void GeometryParser::ParseCone(Scene& scene, Transform* transform, const ParsedMaterial& material) {
     tokenizer.Consume(TokenKind::Cone);
+    const int coneLine = tokenizer.LineNumber();
     tokenizer.Consume(TokenKind::LBrace);
     double height = 1.0, bottomRadius = 1.0, topRadius = 0.0;
+    int heightLine = 0, bottomLine = 0, topLine = 0;  // where each size was last given
     bool capped = true;
     ParsedMaterial own;
     for (;;) {
         switch (tokenizer.PeekKind()) {
             case TokenKind::Height:
+                heightLine = tokenizer.LineNumber();
                 height = ParseScalarAttribute();
                 break;
             case TokenKind::BottomRadius:
+                bottomLine = tokenizer.LineNumber();
                 bottomRadius = ParseScalarAttribute();
                 break;
             case TokenKind::TopRadius:
+                topLine = tokenizer.LineNumber();
                 topRadius = ParseScalarAttribute();
                 break;
             case TokenKind::Capped:
@@ -266,6 +335,8 @@ void GeometryParser::ParseCone(Scene& scene, Transform* transform, const ParsedM
                 break;
             case TokenKind::RBrace: {
                 tokenizer.Consume(TokenKind::RBrace);
+                WarnAboutConeSizes({height, heightLine}, {bottomRadius, bottomLine},
+                                   {topRadius, topLine}, coneLine);
                 if (!own.material) {
                     own = material.copy();
                 }

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <string>
+#include <vector>
+
+#include "math/matrix.h"
 #include "parser/material_parser.h"
 #include "parser/trimesh_parser.h"
 #include "parser/value_reader.h"
@@ -16,8 +20,9 @@ public:
     // -O0 with sanitizers, so the limit needs about 1 MB at most.
     static constexpr int MaxNestingDepth = 1000;
 
-    // makeMeshFaces: see TrimeshParser.
-    GeometryParser(Tokenizer& tokenizer, MaterialParser& materials, bool makeMeshFaces = true);
+    // Warnings go to the end of `warnings`. makeMeshFaces: see TrimeshParser.
+    GeometryParser(Tokenizer& tokenizer, MaterialParser& materials,
+                   std::vector<std::string>& warnings, bool makeMeshFaces = true);
 
     // "{" or a keyword that starts a geometry block or a transform form.
     static bool StartsTransformableElement(TokenKind kind);
@@ -34,10 +39,24 @@ private:
     Transform* ParseRotate(Transform& parent);
     Transform* ParseScale(Transform& parent);
     Transform* ParseTransform(Transform& parent);
+    // Creates the child node placed by `local` for the form read on `line`, warning when the
+    // node hides its objects. `why`: what is wrong with the form's matrix, to follow "this
+    // transform" in the warning (such as " is singular (a scale of 0)"), or empty.
+    Transform* OpenChild(Transform& parent, const Mat4& local, int line, std::string why);
     void ParsePrimitive(Scene& scene, Transform* transform, const ParsedMaterial& material);
     void ParseCone(Scene& scene, Transform* transform, const ParsedMaterial& material);
+    struct GivenSize {
+        double value;
+        int line;  // of its attribute
+    };
+    void WarnAboutConeSizes(GivenSize height, GivenSize bottomRadius, GivenSize topRadius,
+                            int coneLine);
+
+    void Warn(int line, const std::string& text);
 
     MaterialParser& materials;
     TrimeshParser meshes;
+    std::vector<std::string>& warnings;
     int nestingDepth = 0;  // transformable elements currently open
+    int hidingForms = 0;   // open transform forms whose objects cannot be seen
 };

@@ -9,7 +9,7 @@
 Parser::Parser(Tokenizer& t, std::string directory, ParseGoal parseGoal)
     : ValueReader(t),
       materials(t, warnings, std::move(directory)),
-      geometry(t, materials, parseGoal == ParseGoal::WholeScene),
+      geometry(t, materials, warnings, parseGoal == ParseGoal::WholeScene),
       goal(parseGoal) {}
 
 std::unique_ptr<Scene> Parser::ParseScene() {

@@ -43,6 +43,6 @@ private:
 
     std::vector<std::string> warnings;
     MaterialParser materials;  // writes to warnings
-    GeometryParser geometry;
+    GeometryParser geometry;  // writes to warnings
     ParseGoal goal;
 };

@@ -31,6 +31,12 @@ struct CameraBlock {
     void replaceWith(const CameraBlock& other);
 
     // Sets the camera as the block's attributes and its closing brace do. Returns the parser's
-    // error text for a view that cannot be made (the camera is then partly set), else nothing.
+    // error text for a camera that cannot see (a value out of range, a view that cannot be
+    // made; the camera is then partly set), else nothing.
     std::optional<std::string> applyTo(Camera& camera) const;
+
+private:
+    // A value that no camera can use (not finite, fov outside (0, 180), aspectratio not
+    // above 0), whatever the camera it is applied to.
+    std::optional<std::string> valueProblem() const;
 };

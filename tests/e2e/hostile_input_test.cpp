@@ -74,10 +74,11 @@ const std::string Mirrors =
 
 struct Case {
     const char* name;
-    std::string scene;               // written to in.ray
-    std::vector<std::string> args;   // before the two file names
-    int exitCode;                    // expected
-    std::string errContains;         // expected part of standard error (empty: no output)
+    std::string scene;              // written to in.ray
+    std::vector<std::string> args;  // before the two file names
+    int exitCode;                   // expected
+    std::string errContains;  // expected part of standard error; with exit 0 its start (empty:
+                              // no output)
     std::string output = "out.png";  // the output name
 };
 
@@ -122,19 +123,39 @@ TEST(HostileInput, Table) {
          {},
          1,
          "nested too deeply"},
+        // Objects that cannot be seen: a warning, and the picture without them.
         {"1e999 and -1e999",
          Head + Camera + "translate(1e999, -1e999, 0, sphere { })\n",
          {},
          0,
-         ""},
-        {"1e-400", Head + Camera + "scale(1e-400, sphere { })\n", {}, 0, ""},
+         "Warning: line 3: this transform has numbers that are not finite, so the objects "
+         "inside it cannot be seen.\n"},
+        {"1e-400",
+         Head + Camera + "scale(1e-400, sphere { })\n",
+         {},
+         0,
+         "Warning: line 3: this transform is singular (a scale of 0), so the objects inside it "
+         "cannot be seen.\n"},
         {"infinite minus infinite",
          Head + Camera +
              "transform((1e999, 0, 0, 0), (0, -1e999, 0, 0), "
              "(0, 0, 1, 0), (0, 0, 0, 1), box { })\n",
          {},
          0,
-         ""},
+         "Warning: line 3: this transform has numbers that are not finite"},
+        // Cameras that cannot see are refused where the file says so.
+        {"camera looking along updir",
+         Head + "camera { position = (0, 5, 0); look_at = (0, 0, 0);\n  updir = (0, -1, 0); }\n",
+         {},
+         1,
+         "Line 3: syntax error: the view direction is parallel to updir; give another "
+         "updir\n"},
+        {"fov 0", Head + "camera { fov = 0 }\n", {}, 1, "syntax error: fov is 0 degrees"},
+        {"aspectratio -2",
+         Head + "camera { aspectratio = -2 }\n",
+         {},
+         1,
+         "syntax error: aspectratio is -2"},
         {"face index 1e30",
          Head + "trimesh { points = ((0,0,0),(1,0,0),(0,1,0)); "
                 "faces = ((1e30, 1, 2)); }\n",
@@ -232,7 +253,8 @@ TEST(HostileInput, Table) {
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.substr(0, 300);
         const bool written = std::filesystem::exists(dir.path() / c.output);
         if (c.exitCode == 0) {
-            EXPECT_EQ(r.err, "");
+            EXPECT_EQ(r.err.substr(0, c.errContains.size()), c.errContains);
+            EXPECT_EQ(r.err.empty(), c.errContains.empty()) << r.err.substr(0, 300);
             EXPECT_TRUE(written);
         } else {
             EXPECT_NE(r.err.find(c.errContains), std::string::npos) << r.err.substr(0, 300);

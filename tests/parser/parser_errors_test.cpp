@@ -57,6 +57,44 @@ INSTANTIATE_TEST_SUITE_P(
                   "Comma expected, Right paren found instead!"},
         ErrorCase{"camera { fov = 30 ", Syntax, "Expected: camera attribute"}));
 
+// Cameras that could not see: refused, since they would give one flat colour or no picture.
+const std::string Parallel = "the view direction is parallel to updir; give another updir";
+
+INSTANTIATE_TEST_SUITE_P(
+    BlindCamera, ParserErrors,
+    testing::Values(
+        ErrorCase{"camera { viewdir = (0,0,0); updir = (0,1,0) }", Syntax,
+                  "viewdir is (0, 0, 0), which points nowhere; give another viewdir"},
+        ErrorCase{"camera { viewdir = (0,0,-1); updir = (0,0,0) }", Syntax,
+                  "updir is (0, 0, 0), which points nowhere; give another updir"},
+        ErrorCase{"camera { position = (0,0,5); look_at = (0,0,0); updir = (0,0,0) }", Syntax,
+                  "updir is (0, 0, 0), which points nowhere; give another updir"},
+        ErrorCase{"camera { viewdir = (0,2,0); updir = (0,-1,0) }", Syntax, Parallel},
+        // Decimals meant to be parallel: their cross product is not exactly zero.
+        ErrorCase{"camera { viewdir = (0.1,0.2,0.3); updir = (0.3,0.6,0.9) }", Syntax, Parallel},
+        ErrorCase{"camera { position = (0,5,0); look_at = (0,0,0); updir = (0,1,0) }", Syntax,
+                  Parallel},
+        ErrorCase{"camera { viewdir = (1e999,0,0); updir = (0,1,0) }", Syntax,
+                  "the viewdir (inf, 0, 0) is not finite; give finite numbers"},
+        ErrorCase{"camera { position = (0,-1e999,0) }", Syntax,
+                  "the position (0, -inf, 0) is not finite; give finite numbers"},
+        ErrorCase{"camera { fov = 0 }", Syntax,
+                  "fov is 0 degrees, but it must be above 0 and below 180; give another fov"},
+        ErrorCase{"camera { fov = -30 }", Syntax,
+                  "fov is -30 degrees, but it must be above 0 and below 180; give another fov"},
+        ErrorCase{"camera { fov = 180 }", Syntax,
+                  "fov is 180 degrees, but it must be above 0 and below 180; give another fov"},
+        ErrorCase{"camera { aspectratio = 0 }", Syntax,
+                  "aspectratio is 0, but it must be a finite number above 0; give another "
+                  "aspectratio"},
+        ErrorCase{"camera { aspectratio = -1.5 }", Syntax,
+                  "aspectratio is -1.5, but it must be a finite number above 0; give another "
+                  "aspectratio"},
+        // The earlier rules come first.
+        ErrorCase{"camera { viewdir = (0,0,0) }", Syntax, "Expected: 'updir'"},
+        ErrorCase{"camera { position = (1,1,1); look_at = (1,1,1); updir = (1,1,1) }", Syntax,
+                  "Expected: cannot look at position of the camera"}));
+
 INSTANTIATE_TEST_SUITE_P(
     Lights, ParserErrors,
     testing::Values(
@@ -223,6 +261,21 @@ TEST(ParserErrorReport, CaretPointsAtTheBraceOfAnIncompleteLight) {
               "\n"
               "    ^\n"
               "Line 4: syntax error: Expected: 'color'\n");
+}
+
+TEST(ParserErrorReport, ABlindCameraIsReportedAtItsClosingBrace) {
+    const ParseOutcome outcome = parseOutcome(
+        "QOV-raytracer 1.1\n"
+        "camera {\n"
+        "    position = (0, 4, 0); look_at = (0, 0, 0);\n"
+        "    updir = (0, 1, 0);\n"
+        "}\n");
+    EXPECT_EQ(outcome.formattedText,
+              "# }\n"
+              "\n"
+              "  ^\n"
+              "Line 5: syntax error: the view direction is parallel to updir; give another "
+              "updir\n");
 }
 
 // The report names the second keyword, before its value is read.

@@ -1,5 +1,8 @@
 // Groups, transform forms, primitives, meshes and the nesting limit.
 #include <numbers>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -194,6 +197,91 @@ TEST(ParseNesting, DeeperScenesAreRefusedWithoutExhaustingTheStack) {
             EXPECT_EQ(outcome.failure, Failure::Syntax) << open << levels;
             EXPECT_EQ(outcome.message, message) << open << levels;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> warningsOf(const std::string& body) {
+    std::istringstream in("QOV-raytracer 1.1\n" + body);
+    Tokenizer tokenizer(in, false);
+    Parser parser(tokenizer, ".");
+    parser.ParseScene();
+    return parser.Warnings();
+}
+
+const std::string Hidden = ", so the objects inside it cannot be seen.";
+const std::string ScaleOfZero = "this transform is singular (a scale of 0)" + Hidden;
+
+struct WarningCase {
+    const char* body;  // from line 2
+    std::vector<std::string> warnings;
+};
+
+TEST(ParseTransforms, AFormThatHidesItsObjectsIsNamedOnceByLine) {
+    const WarningCase cases[] = {
+        {"scale(0, sphere { })", {"Warning: line 2: " + ScaleOfZero}},
+        {"\nscale(1, 0, 1, box { })", {"Warning: line 3: " + ScaleOfZero}},
+        {"scale(1e-400, box { })", {"Warning: line 2: " + ScaleOfZero}},  // reads as 0
+        {"transform((1, 2, 3, 0), (4, 5, 6, 0), (7, 8, 9, 0), (0, 0, 0, 1), box { })",
+         {"Warning: line 2: this transform is singular (its matrix has determinant 0)" + Hidden}},
+        {"transform((1, 0, 0, 0), (0, 1, 0, 0), (0, 0, 1, 0), (0, 0, 0, 0), box { })",
+         {"Warning: line 2: this transform is singular (its matrix has determinant 0)" + Hidden}},
+        // 1e-50 is 0 as a float, as the axis is read.
+        {"rotate(1e-50, 0, 0, 1, box { })",
+         {"Warning: line 2: this transform is singular (a rotation about the axis (0, 0, 0))" +
+          Hidden}},
+        {"translate(1e999, 0, 0, box { })",
+         {"Warning: line 2: this transform has numbers that are not finite" + Hidden}},
+        // Each form is fine; together they underflow to a scale of 0.
+        {"scale(1e-200,\n  scale(1e-200, box { }))",
+         {"Warning: line 3: this transform, together with the transforms around it, has "
+          "numbers too large or too small" +
+          Hidden}},
+        // Forms inside a hiding form are named only for their own fault.
+        {"scale(0, {\n  scale(0, box { })\n  translate(1, 0, 0, box { })\n  scale(1e-200, "
+         "scale(1e-200, box { })) })",
+         {"Warning: line 2: " + ScaleOfZero, "Warning: line 3: " + ScaleOfZero}},
+        {"scale(-1, 1, 1e-120, rotate(1, 1, 0, 0.5, transform((1, 0.5, 0, 0), (0, 1, 0, 0), "
+         "(0, 0, 1, 0), (0, 0, 0.1, 1), translate(1, 2, 3, box { }))))",
+         {}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(warningsOf(c.body), c.warnings);
+    }
+}
+
+TEST(ParseTransforms, AWarningChangesNothingInTheScene) {
+    auto scene = parseBody("scale(2, 0, 2, sphere { })");
+    ASSERT_EQ(scene->objects.size(), 1u);
+    EXPECT_EQ(scene->objects[0]->transform->world, scaling(2, 0, 2));
+}
+
+TEST(ParseGeometry, ConeSizesThatHideItOrAreNotUsedAsWrittenAreNamed) {
+    const WarningCase cases[] = {
+        {"cone { bottom_radius = -2;\n  top_radius = -0.5 }",
+         {"Warning: line 2: this cone's bottom_radius is -2, a negative radius; its size 2 is "
+          "used.",
+          "Warning: line 3: this cone's top_radius is -0.5, a negative radius; its size 0.5 is "
+          "used."}},
+        {"cone {\n  bottom_radius = 0; }",
+         {"Warning: line 2: both radii of this cone are 0, so it cannot be seen."}},
+        {"cone { capped = false;\n  height = 0 }",
+         {"Warning: line 3: this cone's height is 0, not above 0, so its side cannot be seen; "
+          "turn the cone over with rotate instead."}},
+        {"cone { height = -1.5 }",
+         {"Warning: line 2: this cone's height is -1.5, not above 0, so its side cannot be "
+          "seen; turn the cone over with rotate instead."}},
+        {"cone { height = 2; bottom_radius = 0; top_radius = 1; } cone { height = -1; "
+         "height = 1e-9; top_radius = -0; }",
+         {}},
+    };
+    for (const WarningCase& c : cases) {
+        SCOPED_TRACE(c.body);
+        EXPECT_EQ(warningsOf(c.body), c.warnings);
     }
 }
 

@@ -1,4 +1,6 @@
 // File head, top-level statements, camera and lights.
+#include <functional>
+
 #include <gtest/gtest.h>
 
 #include "parse_helpers.h"
@@ -55,6 +57,35 @@ TEST(ParseCamera, ViewdirAndUpdirAreUsedAsWritten) {
     expected.setViewDirection({0, 0, -2}, {0, 1, 0});
     expectSameCamera(scene->camera, expected);
     expectNear(scene->camera.look, {0, 0, -2});
+}
+
+TEST(ParseCamera, ViewsCloseToTheRefusedOnesAreUsedAsWritten) {
+    // A slant of a millionth of a radian, and the ends of the fov and aspectratio ranges.
+    const struct {
+        const char* block;
+        std::function<void(Camera&)> set;
+    } cases[] = {
+        {"camera { viewdir = (0, 1, -0.000001); updir = (0, 1, 0) }",
+         [](Camera& c) {
+             c.setViewDirection({0, 1, -0.000001}, {0, 1, 0});
+         }},
+        {"camera { viewdir = (0, 0, -1); updir = (0, 1e-300, 0) }",
+         [](Camera& c) {
+             c.setViewDirection({0, 0, -1}, {0, 1e-300, 0});
+         }},
+        {"camera { fov = 179.999 aspectratio = 1e-300 }",
+         [](Camera& c) {
+             c.setFieldOfView(179.999);
+             c.setAspectRatio(1e-300);
+         }},
+        {"camera { fov = 1e-300 }", [](Camera& c) { c.setFieldOfView(1e-300); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        Camera expected;
+        c.set(expected);
+        expectSameCamera(parseBody(c.block)->camera, expected);
+    }
 }
 
 TEST(ParseCamera, ViewdirOverridesAQuaternionOfTheSameBlock) {

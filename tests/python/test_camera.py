@@ -112,6 +112,21 @@ BAD = [
     ({"viewdir": (0, 0, -1)}, "camera: Expected: 'updir'"),
     ({"updir": (0, 1, 0)}, "camera: Expected: 'viewdir'"),
     ({"look_at": (0, 0, 9)}, "camera: Expected: cannot look at position of the camera"),
+    # Cameras that cannot see, in the words a scene file gets.
+    ({"viewdir": (0, 0, 0), "updir": (0, 1, 0)},
+     "camera: viewdir is (0, 0, 0), which points nowhere; give another viewdir"),
+    ({"viewdir": (0, 0, -1), "updir": (0, 0, 0)},
+     "camera: updir is (0, 0, 0), which points nowhere; give another updir"),
+    ({"viewdir": (0, 0.1, 0), "updir": (0, 3, 0)},
+     "camera: the view direction is parallel to updir; give another updir"),
+    # The file's position is (0, 0, 9): straight up along updir.
+    ({"look_at": (0, 5, 9), "updir": (0, 1, 0)},
+     "camera: the view direction is parallel to updir; give another updir"),
+    ({"fov": 0}, "camera: fov is 0 degrees, but it must be above 0 and below 180; "
+                 "give another fov"),
+    ({"fov": 200.5}, "camera: fov is 200.5 degrees, but it must be above 0 and below 180"),
+    ({"aspectratio": -1}, "camera: aspectratio is -1, but it must be a finite number above 0; "
+                          "give another aspectratio"),
 ]
 
 

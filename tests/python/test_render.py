@@ -48,10 +48,13 @@ def test_warnings_are_kept_with_the_scene():
         "QOV-raytracer 1.1\n"
         "camera { position = (0, 0, 4); look_at = (0, 0, 0); updir = (0, 1, 0); }\n"
         "sphere { material = whte; }\n"
-        "scale(0.5, sphere { material = { diffuse = (1, 1, 1); name white; } })\n")
+        "scale(0.5, sphere { material = { diffuse = (1, 1, 1); name white; } })\n"
+        "scale(1, 0, 1, box { })\n")
     assert scene.warnings == [
         "Warning: line 3: material 'whte' is used before it is defined; "
-        "the default material is used."]
+        "the default material is used.",
+        "Warning: line 5: this transform is singular (a scale of 0), so the objects inside it "
+        "cannot be seen."]
 
 
 def test_probe_traces_the_pixel_the_render_shows():
