@@ -10,8 +10,8 @@ TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
     std::optional<Image> image = readImage(fileName, reason);
     if (!image) {
         width = height = 0;
-        throw TextureMapException("Unable to load texture map '" + fileName + "'." +
-                                  (reason.empty() ? "" : " " + reason));
+        // readImage always says why.
+        throw TextureMapException("Unable to load texture map '" + fileName + "'. " + reason);
     }
     width = image->width;
     height = image->height;
