@@ -189,6 +189,7 @@ std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize, std::strin
     const std::int64_t rows = h.height < 0 ? -h.height : h.height;
     // Size checks before any allocation: the pixel cap, then the file must hold every row.
     if (!withinPixelCap(h.width, rows)) {
+        reason = tooLargeReason(h.width, rows);
         return std::nullopt;
     }
     const std::uint64_t rowBytes = (static_cast<std::uint64_t>(h.width) * bpp + 31) / 32 * 4;

@@ -20,6 +20,15 @@ std::string cutShortReason(std::int64_t width, std::int64_t height) {
     return reason + ".";
 }
 
+std::string tooLargeReason(std::int64_t width, std::int64_t height) {
+    if (width <= 0 || height <= 0) {
+        return "";
+    }
+    return "It declares a picture of " + std::to_string(width) + " x " + std::to_string(height) +
+           " pixels, more than the " + std::to_string(MaxReadImagePixels) +
+           " (16384 x 16384) that are read.";
+}
+
 std::optional<Image> allocateImage(std::int64_t width, std::int64_t height) {
     if (!withinPixelCap(width, height)) {
         return std::nullopt;

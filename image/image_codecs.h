@@ -27,10 +27,15 @@ std::optional<Image> allocateImage(std::int64_t width, std::int64_t height);
 // when it is known (both positive).
 std::string cutShortReason(std::int64_t width, std::int64_t height);
 
+// The reason given for a file declaring a picture larger than MaxReadImagePixels; empty when
+// a side is not positive (such a file is damaged, not too large).
+std::string tooLargeReason(std::int64_t width, std::int64_t height);
+
 // Decoders. `file` is open for reading at its start and holds `fileSize` bytes; the result is in
 // the program layout (RGB, rows bottom first), or nothing for a corrupt, truncated or too large
 // file. A decoder that refuses a file cut short says so in `reason`: cutShortReason when rows
-// are missing (a PNG cut short after its last row says that instead).
+// are missing (a PNG cut short after its last row says that instead); one that refuses a size
+// gives tooLargeReason. Other refusals leave `reason` empty.
 std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize, std::string& reason);
 std::optional<Image> readJpeg(std::FILE* file, std::uint64_t fileSize, std::string& reason);
 std::optional<Image> readBmp(std::FILE* file, std::uint64_t fileSize, std::string& reason);

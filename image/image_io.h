@@ -20,22 +20,25 @@ struct Image {
     std::vector<ImageNote> notes;  // a PNG's text notes, in file order; none for other kinds
 };
 
-// Decodes a PNG, JPEG (.jpg/.jpeg), BMP or Netpbm (.ppm/.pgm/.pnm/.pbm) file, chosen by the
-// name's extension (any case), entirely in this process and without printing anything. Grey
-// images are spread over red, green and blue; alpha is dropped. Returns nothing when the file is
-// missing, not a regular file, of another kind, corrupt, truncated, or larger than 2^28 pixels.
+// Decodes a PNG, JPEG, BMP or Netpbm (PPM, PGM, PBM, PNM) file, entirely in this process and
+// without printing anything. The format is told by the file's first bytes, whatever its name
+// says. Grey images are spread over red, green and blue; alpha is dropped. Returns nothing
+// when the file is missing, not a regular file, of another format, corrupt, truncated, or
+// larger than 2^28 pixels.
 std::optional<Image> readImage(const std::string& path);
 
-// The same; when it returns nothing because the file is cut short (its data ends before its last
-// row, or before the end of a part it declares), `reason` says so in a sentence that names the
-// declared size when rows are missing, and is empty otherwise. Such a file is refused as soon as
-// its data runs out, before the missing rows would be filled.
+// The same; when it returns nothing, `reason` says why in one or two sentences fit to follow a
+// message naming the file: where a missing file was looked for (its full path); that the file
+// is empty, a folder, or cannot be opened; that its content is not the format its name claims,
+// or none of those read (listing them); that it is cut short (naming the declared size when
+// rows are missing), declares too large a picture, or is damaged. A file cut short is refused
+// as soon as its data runs out, before the missing rows would be filled. Empty on success.
 std::optional<Image> readImage(const std::string& path, std::string& reason);
 
-// Whether readImage gets as far as decoding `path`: a file of a kind it decodes (by the name's
-// extension), regular, and open for reading. Reads none of its contents, so decoding may still
-// fail.
-bool imageFileOpens(const std::string& path);
+// Whether readImage gets as far as decoding `path`: a regular file, open for reading, whose
+// first bytes are of a format it decodes. Decodes nothing, so decoding may still fail. When it
+// does not open, `reason` says why in readImage's words.
+bool imageFileOpens(const std::string& path, std::string& reason);
 
 // Writes pixels as a JPEG when extension is exactly ".jpg" (quality clamped to 100, negative
 // values becoming 100, 0 raised to 1 by the encoder), as an 8-bit RGB PNG when it is exactly

@@ -53,6 +53,7 @@ struct JpegReader {
     JpegErrors errors;
     std::optional<Image> image;
     std::vector<unsigned char> row;
+    bool tooLarge = false;  // the size declared is beyond MaxReadImagePixels
 
     ~JpegReader() { jpeg_destroy_decompress(&info); }
 };
@@ -74,6 +75,7 @@ void readJpegBody(std::FILE* file, JpegReader& r) {
     jpeg_stdio_src(&info, file);
     jpeg_read_header(&info, TRUE);
     if (!withinPixelCap(info.image_width, info.image_height)) {
+        r.tooLarge = true;
         ERREXIT(&info, JERR_IMAGE_TOO_BIG);
     }
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
@@ -154,7 +156,9 @@ void writeJpegBody(std::FILE* file, JpegWriter& w, const unsigned char* pixels, 
 std::optional<Image> readJpeg(std::FILE* file, std::uint64_t, std::string& reason) {
     JpegReader reader;
     if (!decodeJpeg(file, reader)) {
-        if (reader.errors.truncated) {
+        if (reader.tooLarge) {
+            reason = tooLargeReason(reader.info.image_width, reader.info.image_height);
+        } else if (reader.errors.truncated) {
             reason = cutShortReason(reader.info.image_width, reader.info.image_height);
         }
         return std::nullopt;

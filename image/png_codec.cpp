@@ -23,6 +23,7 @@ struct PngReader {
     std::uint64_t fileSize = 0;
     bool cutShort = false;  // the file, or its image data, ended before what it declares
     bool rowsRead = false;  // every row is in `image`
+    bool tooLarge = false;  // the size declared is beyond MaxReadImagePixels
     std::optional<Image> image;
     std::vector<png_bytep> rows;
 
@@ -78,6 +79,7 @@ void readPngBody(PngReader& r) {
     const png_uint_32 width = png_get_image_width(r.png, r.info);
     const png_uint_32 height = png_get_image_height(r.png, r.info);
     if (!withinPixelCap(width, height)) {
+        r.tooLarge = true;
         png_error(r.png, "image too large");
     }
     // Ask for 8-bit RGB whatever the file holds: palettes expanded, grey spread over the three
@@ -193,7 +195,10 @@ std::optional<Image> readPng(std::FILE* file, std::uint64_t fileSize, std::strin
     reader.file = file;
     reader.fileSize = fileSize;
     if (!decodePng(reader)) {
-        if (reader.cutShort && reader.rowsRead) {
+        if (reader.tooLarge) {
+            reason = tooLargeReason(png_get_image_width(reader.png, reader.info),
+                                    png_get_image_height(reader.png, reader.info));
+        } else if (reader.cutShort && reader.rowsRead) {
             reason = "The file is cut short after its last row.";
         } else if (reader.cutShort) {
             // Nought for a file that ends before its header gives a size: no size is named.

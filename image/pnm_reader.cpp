@@ -151,7 +151,11 @@ std::optional<Image> readPnm(std::FILE* file, std::uint64_t fileSize, std::strin
     }
     const PnmHeader& h = *header;
     const long position = std::ftell(file);
-    if (!withinPixelCap(h.width, h.height) || position < 0) {
+    if (!withinPixelCap(h.width, h.height)) {
+        reason = tooLargeReason(h.width, h.height);
+        return std::nullopt;
+    }
+    if (position < 0) {
         return std::nullopt;
     }
     if (static_cast<std::uint64_t>(position) > fileSize ||

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "parser/parser_exceptions.h"
 #include "world/scene.h"
 
 MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningList,
@@ -102,9 +103,10 @@ MaterialValue MaterialParser::ParseColorChannel(Scene& scene) {
     if (tokenizer.CondGet(TokenKind::Map)) {
         tokenizer.Consume(TokenKind::LParen);
         const std::string fileName = ParseIdent();
+        const KeptPlace at(tokenizer);
         tokenizer.Consume(TokenKind::RParen);
         tokenizer.CondGet(TokenKind::Semicolon);
-        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(baseDirectory + "/" + fileName));
+        return MaterialValue(Vec3(0, 0, 0), LoadMap(scene, baseDirectory + "/" + fileName, at));
     }
     const Vec3 value = ParseVec3();
     tokenizer.CondGet(TokenKind::Semicolon);
@@ -115,8 +117,9 @@ MaterialValue MaterialParser::ParseColorChannel(Scene& scene) {
 // working folder, comes first: scenes written for that keep working. A name found nowhere
 // there is looked for beside the scene file, as colour maps are, so that a scene also loads
 // from another working folder. When neither exists the name as written is kept, and the load
-// fails naming it.
-std::string MaterialParser::ScalarMapPath(const std::string& fileName) const {
+// fails naming it; `alsoLookedAt` then holds the full path beside the scene.
+std::string MaterialParser::ScalarMapPath(const std::string& fileName,
+                                          std::string& alsoLookedAt) const {
     namespace fs = std::filesystem;
     std::error_code error;
     if (fileName.empty() || baseDirectory.empty() || fs::path(fileName).is_absolute() ||
@@ -124,7 +127,32 @@ std::string MaterialParser::ScalarMapPath(const std::string& fileName) const {
         return fileName;
     }
     std::string besideScene = baseDirectory + "/" + fileName;
-    return fs::exists(besideScene, error) ? besideScene : fileName;
+    if (fs::exists(besideScene, error)) {
+        return besideScene;
+    }
+    // Named in the message only when it is another place than the working folder's.
+    const fs::path full = fs::absolute(besideScene, error).lexically_normal();
+    if (full != fs::absolute(fileName, error).lexically_normal()) {
+        alsoLookedAt = full.string();
+    }
+    return fileName;
+}
+
+// The channel's map through the scene's cache. A file that cannot be loaded is reported at its
+// name in the scene file (`at`), with the reason; and for a missing file also looked for
+// beside the scene, that place.
+TextureMap* MaterialParser::LoadMap(Scene& scene, const std::string& path, const KeptPlace& at,
+                                    const std::string& alsoLookedAt) {
+    try {
+        return scene.getTexture(path);
+    } catch (const TextureMapException& e) {
+        std::string message = e.message();
+        if (!alsoLookedAt.empty()) {
+            message +=
+                " It is not beside the scene either: no file was found at '" + alsoLookedAt + "'.";
+        }
+        throw SyntaxErrorException(message, at.place(), tokenizer.Reader(), TextureMapHeading);
+    }
 }
 
 // Scalar channels hold one number as (s, s, s); a texture map file name is used as
@@ -135,9 +163,12 @@ MaterialValue MaterialParser::ParseScalarChannel(Scene& scene) {
     if (tokenizer.CondGet(TokenKind::Map)) {
         tokenizer.Consume(TokenKind::LParen);
         const std::string fileName = ParseIdent();
+        const KeptPlace at(tokenizer);
         tokenizer.Consume(TokenKind::RParen);
         tokenizer.CondGet(TokenKind::Semicolon);
-        return MaterialValue(Vec3(0, 0, 0), scene.getTexture(ScalarMapPath(fileName)));
+        std::string alsoLookedAt;
+        const std::string path = ScalarMapPath(fileName, alsoLookedAt);
+        return MaterialValue(Vec3(0, 0, 0), LoadMap(scene, path, at, alsoLookedAt));
     }
     const double s = ParseScalar();
     tokenizer.CondGet(TokenKind::Semicolon);

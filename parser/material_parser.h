@@ -8,6 +8,7 @@
 #include "parser/value_reader.h"
 #include "scene/material.h"
 
+class KeptPlace;
 class Scene;
 
 // A material of the scene file and the name it goes by there (empty for none): the name of the
@@ -37,7 +38,9 @@ public:
 private:
     MaterialValue ParseColorChannel(Scene& scene);
     MaterialValue ParseScalarChannel(Scene& scene);
-    std::string ScalarMapPath(const std::string& fileName) const;
+    std::string ScalarMapPath(const std::string& fileName, std::string& alsoLookedAt) const;
+    TextureMap* LoadMap(Scene& scene, const std::string& path, const KeptPlace& at,
+                        const std::string& alsoLookedAt = {});
 
     std::map<std::string, Material> MaterialTable;  // named materials of this file
     std::vector<std::string>& warnings;

@@ -19,7 +19,7 @@ TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
     std::optional<Image> image = readImage(fileName, reason);
     if (!image) {
         width = height = 0;
-        throw unableToLoad(fileName, reason);
+        throw unableToLoad(fileName, reason);  // readImage always says why
     }
     width = image->width;
     height = image->height;
@@ -27,9 +27,9 @@ TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
 }
 
 std::unique_ptr<TextureMap> TextureMap::unread(std::string name) {
-    // readImage gives no reason for a file that does not open, so the message is a load's.
-    if (!imageFileOpens(name)) {
-        throw unableToLoad(name, "");
+    std::string reason;
+    if (!imageFileOpens(name, reason)) {
+        throw unableToLoad(name, reason);  // as a load would say it
     }
     return std::unique_ptr<TextureMap>(new TextureMap(std::move(name), Unread{}));
 }

@@ -7,7 +7,8 @@
 
 #include "math/vec3.h"
 
-// A texture image failed to load; the message names the file, and why when the file is cut short.
+// A texture image failed to load: "Unable to load texture map '<name>'. <reason>", the reason
+// being readImage's (where a missing file was looked for, what the file holds instead, ...).
 class TextureMapException {
 public:
     explicit TextureMapException(std::string message) : message_(std::move(message)) {}

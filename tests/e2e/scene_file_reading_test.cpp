@@ -160,11 +160,18 @@ TEST(SceneFileReading, ScalarMapsLoadFromAnyWorkingFolder) {
                  {"-w", "8", std::string(RAY_SCENES_DIR) + "/texture_scalars.ray", "ex.png"});
     EXPECT_EQ(result.exitCode, 0) << result.err;
 
-    // A name found in neither place is reported as written.
+    // A name found in neither place is reported as written, at its line, with both places.
     const std::filesystem::path missing = scenes.write(
         "missing.ray", Head + Camera + "sphere { material = { index = map(\"none.png\"); } }\n");
     result = ray(elsewhere.path(), {"-w", "8", missing.string(), "out2.png"});
     EXPECT_EQ(result.exitCode, 1);
-    EXPECT_EQ(result.err.substr(0, result.err.find('\n')),
-              "Texture mapping exception: Unable to load texture map 'none.png'.");
+    const Report report = reportOf(result.err);
+    EXPECT_EQ(report.echo, "# sphere { material = { index = map(\"none.png\"); } }");
+    EXPECT_EQ(report.caret.find('^'), report.echo.find('"'));
+    EXPECT_EQ(report.last,
+              "Line 3: Texture mapping exception: Unable to load texture map 'none.png'. No file "
+              "was found at '" +
+                  (elsewhere.path() / "none.png").string() +
+                  "'. It is not beside the scene either: no file was found at '" +
+                  (scenes.path() / "none.png").string() + "'.");
 }

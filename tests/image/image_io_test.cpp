@@ -15,6 +15,7 @@
 #include <cstdio>  // before jpeglib.h, which needs FILE
 #include <jpeglib.h>
 // clang-format on
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
@@ -588,7 +589,12 @@ TEST(ImageIoTest, BadFilesFailQuietlyWithoutStartingPrograms) {
         {"huge.ppm", text("P6\n100000 100000\n255\n\x01\x02\x03")},
         {"huge.bmp", bmp(100000, 100000, 24, 0, {}, {{1, 2, 3}})},
         {"picture.gif", text("GIF89a")},
-        {"packed.png.gz", png},
+        {"packed.png.gz",
+         [&] {  // a gzip header, as a compressed copy of the picture starts
+             Bytes b = {0x1F, 0x8B, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x03};
+             b.insert(b.end(), png.begin(), png.end());
+             return b;
+         }()},
     };
     std::vector<std::string> names = {"http://example.com/a.png", "https://example.com/a.jpg",
                                       "ftp://example.com/a.bmp", dir.file("missing.png")};
@@ -618,7 +624,7 @@ Bytes storedFuzzImage(const std::string& name) {
 }
 
 // A file whose data ends before its rows do is refused as soon as the data runs out, with a
-// reason naming the size it declares; corrupt files that are not short get no reason.
+// reason naming the size it declares; corrupt files that are not short say so instead.
 TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
     TempDir dir;
     Bytes busy(64 * 64 * 3);  // so that the compressed data of every format is long
@@ -663,6 +669,9 @@ TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
         return "The file is cut short: its data ends before its last row" +
                (size.empty() ? "" : " of the " + size + " pixels it declares") + ".";
     };
+    const std::string tooLarge =
+        "It declares a picture of 100000 x 100000 pixels, more than the "
+        "268435456 (16384 x 16384) that are read.";
     struct Case {
         std::string name;
         Bytes file;
@@ -687,16 +696,19 @@ TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
          cutShort("2 x 2")},
         {"short.ppm", text("P6\n2 2\n255\n\x01\x02\x03\x04\x05\x06"), cutShort("2 x 2")},
         {"short-ascii.ppm", text("P3\n2 2\n255\n10 20 30 40 50 60 70 80 90"), cutShort("2 x 2")},
-        // Refused, but not for being short: no reason.
-        {"bad-sample.pgm", text("P2 2 2 4\n0 1\n2 9\n"), ""},
+        // Refused, but not for being short.
+        {"bad-sample.pgm", text("P2 2 2 4\n0 1\n2 9\n"),
+         "Its PGM data is damaged and cannot be decoded."},
         {"bad-checksum.png",
          [&] {
              Bytes b = png;
              b[b.size() - 20] ^= 0xFF;
              return b;
          }(),
-         ""},
-        {"huge.png", pngClaiming(100000, 100000), ""},
+         "Its PNG data is damaged and cannot be decoded."},
+        {"huge.png", pngClaiming(100000, 100000), tooLarge},
+        {"huge.ppm", text("P6\n100000 100000\n255\n\x01\x02\x03"), tooLarge},
+        {"huge.bmp", bmp(100000, 100000, 24, 0, {}, {{1, 2, 3}}), tooLarge},
     };
     for (const Case& c : cases) {
         writeFile(dir.file(c.name), c.file);
@@ -709,6 +721,85 @@ TEST(ImageIoTest, FilesCutShortAreRefusedWithTheReason) {
     std::string reason = "left over";
     EXPECT_TRUE(readImage(dir.file("busy.jpg"), reason));
     EXPECT_EQ(reason, "");
+}
+
+// A file that is not there, not a file, empty, or of no format we read: the reason says which,
+// where a missing file was looked for, and what a file holds instead of the format its name
+// claims (the brief's six bytes of text named bad.png are not "cut short").
+TEST(ImageIoTest, ReasonsSayWhyAFileIsNotAPictureWeRead) {
+    TempDir dir;
+    const std::string formats =
+        "the formats read are PNG, JPEG, BMP and Netpbm (PPM, PGM, PBM, PNM).";
+    fs::create_directory(dir.file("folder.png"));
+    ASSERT_EQ(mkfifo(dir.file("pipe.png").c_str(), 0600), 0);
+    struct Case {
+        std::string name;
+        Bytes file;  // nothing written when absent
+        bool write;
+        std::string reason;
+    };
+    auto text = [](const std::string& s) { return Bytes(s.begin(), s.end()); };
+    const Bytes gif = text("GIF89a\x01\x00\x01\x00");
+    const std::vector<Case> cases = {
+        {"missing.png", {}, false, "No file was found at '" + dir.file("missing.png") + "'."},
+        {"sub/../gone.jpg", {}, false, "No file was found at '" + dir.file("gone.jpg") + "'."},
+        {"folder.png", {}, false, "'" + dir.file("folder.png") + "' is a folder, not a file."},
+        {"pipe.png", {}, false, "'" + dir.file("pipe.png") + "' is not a regular file."},
+        {"empty.png", {}, true, "The file is empty."},
+        {"bad.png", text("hello\n"), true, "'bad.png' is not a PNG file: it holds text."},
+        {"gif.png", gif, true,
+         "'gif.png' is not a PNG file: it holds a GIF image, a format that is not read."},
+        {"zeros.jpg", Bytes(16, 0), true,
+         "'zeros.jpg' is not a JPEG file: it does not begin with a JPEG start-of-image marker."},
+        {"zeros.bmp", Bytes(16, 0), true,
+         "'zeros.bmp' is not a BMP file: it does not begin with \"BM\"."},
+        {"zeros.PGM", Bytes(16, 0), true,
+         "'zeros.PGM' is not a PGM file: it does not begin with \"P1\" to \"P6\"."},
+        {"wood.tga",
+         {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0, 24, 0},
+         true,
+         "'wood.tga' is in none of the formats read: PNG, JPEG, BMP and Netpbm (PPM, PGM, PBM, "
+         "PNM)."},
+        {"anim.gif", gif, true,
+         "'anim.gif' holds a GIF image, a format that is not read; " + formats},
+        {"scan.tif", text(std::string("II*\0", 4) + "\x08"), true,
+         "'scan.tif' holds a TIFF image, a format that is not read; " + formats},
+        {"notes", text("a map\n"), true, "'notes' holds text; " + formats},
+        // The start of the signature its name claims, and no more: a PNG cut short.
+        {"signature.png",
+         {0x89, 'P', 'N'},
+         true,
+         "The file is cut short: its data ends before its last row."},
+    };
+    for (const Case& c : cases) {
+        if (c.write) {
+            writeFile(dir.file(c.name), c.file);
+        }
+        std::string reason;
+        EXPECT_FALSE(readImage(dir.file(c.name), reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+    }
+}
+
+// The format is the content's, whatever the name says.
+TEST(ImageIoTest, TheContentDecidesTheFormat) {
+    TempDir dir;
+    ASSERT_TRUE(writeImage(dir.file("quad.png"), Quad.data(), 2, 2, ".png", 95));
+    ASSERT_TRUE(writeImage(dir.file("quad.jpg"), Quad.data(), 2, 2, ".jpg", 100));
+    fs::copy_file(dir.file("quad.png"), dir.file("png.tga"));
+    fs::copy_file(dir.file("quad.png"), dir.file("png.jpg"));
+    fs::copy_file(dir.file("quad.jpg"), dir.file("jpeg.png"));
+    writeFile(dir.file("netpbm"), "P3 2 2 255\n0 0 255 255 255 255\n255 0 0 0 255 0\n");
+    for (const char* name : {"png.tga", "png.jpg", "netpbm"}) {
+        std::string reason = "left over";
+        const std::optional<Image> image = readImage(dir.file(name), reason);
+        ASSERT_TRUE(image) << name << ": " << reason;
+        EXPECT_EQ(pixelsOf(*image), Quad) << name;
+        EXPECT_EQ(reason, "");
+    }
+    const std::optional<Image> jpeg = readImage(dir.file("jpeg.png"));
+    ASSERT_TRUE(jpeg);
+    EXPECT_EQ(pixelsOf(*jpeg), pixelsOf(*readImage(dir.file("quad.jpg"))));
 }
 
 }  // namespace

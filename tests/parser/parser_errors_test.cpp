@@ -1,4 +1,5 @@
 // Every error message of the scene language, each from a small scene text.
+#include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,10 +19,16 @@ void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.text; }
 
 class ParserErrors : public testing::TestWithParam<ErrorCase> {};
 
+// "<cwd>" in an expected message stands for the working folder, against which the scene's
+// folder "." resolves.
 TEST_P(ParserErrors, EndsWithTheExpectedException) {
     const ParseOutcome outcome = parseOutcome("QOV-raytracer 1.1\n" + GetParam().text);
+    std::string expected = GetParam().message;
+    if (const std::size_t at = expected.find("<cwd>"); at != std::string::npos) {
+        expected.replace(at, 5, std::filesystem::current_path().string());
+    }
     EXPECT_EQ(outcome.failure, GetParam().failure);
-    EXPECT_EQ(outcome.message, GetParam().message);
+    EXPECT_EQ(outcome.message, expected);
 }
 
 constexpr Failure Syntax = Failure::Syntax;
@@ -214,10 +221,13 @@ INSTANTIATE_TEST_SUITE_P(
                   "Identifier expected, Right paren found instead!"},
         ErrorCase{"material = { shininess = (1,1,1) }", Syntax,
                   "Scalar expected, Left paren found instead!"},
-        ErrorCase{"sphere { material = { diffuse = map(\"missing.png\") } }", Failure::TextureMap,
-                  "Unable to load texture map './missing.png'."},
-        ErrorCase{"material = { index = map(\"missing.png\") }", Failure::TextureMap,
-                  "Unable to load texture map 'missing.png'."}));
+        // Reported at the file name, as syntax errors are (Failure::TextureMap is not reached).
+        ErrorCase{"sphere { material = { diffuse = map(\"missing.png\") } }", Syntax,
+                  "Unable to load texture map './missing.png'. No file was found at "
+                  "'<cwd>/missing.png'."},
+        ErrorCase{"material = { index = map(\"missing.png\") }", Syntax,
+                  "Unable to load texture map 'missing.png'. No file was found at "
+                  "'<cwd>/missing.png'."}));
 
 struct HeadCase {
     std::string text;  // the whole file

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -278,11 +279,14 @@ TEST_F(TextureDirectory, ScalarMapsNotInTheWorkingFolderAreFoundBesideTheScene) 
     EXPECT_EQ(materialOf(*scene, 0).index.map->fileName, "tex.png");
     EXPECT_EQ(materialOf(*scene, 0).index.map->width, 1);
 
-    // In neither: the message names the file as written.
+    // In neither: the message names the file as written, and both places it was looked for.
     const ParseOutcome outcome =
         parseOutcome("QOV-raytracer 1.1 material = { shininess = map(\"gone.png\") }", dir());
-    EXPECT_EQ(outcome.failure, Failure::TextureMap);
-    EXPECT_EQ(outcome.message, "Unable to load texture map 'gone.png'.");
+    EXPECT_EQ(outcome.failure, Failure::Syntax);
+    EXPECT_EQ(outcome.message, "Unable to load texture map 'gone.png'. No file was found at '" +
+                                   (work / "gone.png").string() +
+                                   "'. It is not beside the scene either: no file was found at '" +
+                                   dir() + "/gone.png'.");
 }
 
 TEST_F(TextureDirectory, AbsoluteNamesGetThePrefixOnlyInColourChannels) {
@@ -292,8 +296,45 @@ TEST_F(TextureDirectory, AbsoluteNamesGetThePrefixOnlyInColourChannels) {
 
     const ParseOutcome outcome = parseOutcome(
         "QOV-raytracer 1.1 material = { emissive = map(\"" + absolute + "\") }", dir());
-    EXPECT_EQ(outcome.failure, Failure::TextureMap);
-    EXPECT_EQ(outcome.message, "Unable to load texture map '" + dir() + "/" + absolute + "'.");
+    EXPECT_EQ(outcome.failure, Failure::Syntax);
+    EXPECT_EQ(outcome.message, "Unable to load texture map '" + dir() + "/" + absolute +
+                                   "'. No file was found at '" + dir() + absolute + "'.");
+}
+
+// A map that cannot be loaded is reported at its file name, as a syntax error is, under the
+// texture heading: the source line, a caret under the name, the line, the message and why. The
+// place is the name's even when the map's ")" is on a later line.
+TEST_F(TextureDirectory, UnloadableMapsAreReportedAtTheirName) {
+    std::ofstream(directory / "bad.png") << "hello\n";
+    struct Case {
+        std::string body;  // after the file head's line
+        int line;
+        int column;
+        std::string report;
+    };
+    const std::vector<Case> cases = {
+        {"sphere { material = { diffuse = map(\"bad.png\"); }; }", 2, 37,
+         "# sphere { material = { diffuse = map(\"bad.png\"); }; }\n\n"
+         "                                      ^\n"
+         "Line 2: Texture mapping exception: Unable to load texture map '" +
+             dir() + "/bad.png'. 'bad.png' is not a PNG file: it holds text.\n"},
+        {"box { material = {\n  index = map(\"" + dir() + "/none.ppm\"\n  ); } }", 3, 15,
+         "#   index = map(\"" + dir() +
+             "/none.ppm\"\n\n"
+             "                ^\n"
+             "Line 3: Texture mapping exception: Unable to load texture map '" +
+             dir() + "/none.ppm'. No file was found at '" + dir() + "/none.ppm'.\n"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseBody(c.body, dir());
+            ADD_FAILURE() << "loaded " << c.body;
+        } catch (const SyntaxErrorException& e) {
+            EXPECT_EQ(e.FormattedText, c.report);
+            EXPECT_EQ(e.Line, c.line);
+            EXPECT_EQ(e.Column, c.column);
+        }
+    }
 }
 
 }  // namespace

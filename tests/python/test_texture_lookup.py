@@ -1,5 +1,7 @@
 """Scalar texture maps (shininess, index) load from any working folder: a name the working
 folder lacks is looked for beside the scene file, or in the folder given to load_text."""
+import os
+
 import numpy as np
 import pytest
 from PIL import Image
@@ -42,9 +44,15 @@ def test_load_text_finds_scalar_maps_in_its_folder(scene_folder):
     assert np.array_equal(from_text, from_file)
 
 
-def test_a_scalar_map_found_nowhere_names_the_file_as_written(scene_folder):
+def test_a_scalar_map_found_nowhere_names_the_file_as_written_and_both_places(scene_folder):
+    text = SCENE.replace("maps/gloss.png", "maps/none.png")
     with pytest.raises(rayscene.SceneError) as failure:
-        rayscene.load_text(SCENE.replace("maps/gloss.png", "maps/none.png"), folder=scene_folder)
-    assert str(failure.value) == (
-        "Texture mapping exception: Unable to load texture map 'maps/none.png'."
+        rayscene.load_text(text, folder=scene_folder)
+    # Reported at the file name in line 4, as a syntax error is.
+    line = text.splitlines()[3]
+    assert (failure.value.line, failure.value.column) == (4, line.index('"maps/none.png"') + 1)
+    assert str(failure.value).splitlines()[-1] == (
+        "Line 4: Texture mapping exception: Unable to load texture map 'maps/none.png'. "
+        f"No file was found at '{os.getcwd()}/maps/none.png'. It is not beside the scene either: "
+        f"no file was found at '{scene_folder}/maps/none.png'."
     )

@@ -76,16 +76,22 @@ TEST_F(TextureMapTest, SampleBlendsBilinearly) {
     expectNear(map.sample(0.25, 0.125), expected);
 }
 
-TEST_F(TextureMapTest, UnloadableFileThrowsWithItsName) {
+TEST_F(TextureMapTest, UnloadableFileThrowsWithItsNameAndWhy) {
     std::ofstream((dir / "broken.png").string()) << "not a png";
-    const std::string names[] = {(dir / "missing.png").string(), (dir / "broken.png").string(),
-                                 "http://example.com/a.png"};
-    for (const std::string& name : names) {
+    const std::string missing = (dir / "missing.png").string();
+    const std::string broken = (dir / "broken.png").string();
+    const std::pair<std::string, std::string> cases[] = {
+        {missing, "No file was found at '" + missing + "'."},
+        {broken, "'broken.png' is not a PNG file: it holds text."},
+        {"http://example.com/a.png",
+         "No file was found at '" +
+             (std::filesystem::current_path() / "http:/example.com/a.png").string() + "'."}};
+    for (const auto& [name, reason] : cases) {
         try {
             TextureMap map(name);
             ADD_FAILURE() << "loaded " << name;
         } catch (const TextureMapException& e) {
-            EXPECT_EQ(e.message(), "Unable to load texture map '" + name + "'.");
+            EXPECT_EQ(e.message(), "Unable to load texture map '" + name + "'. " + reason);
         }
     }
 }
