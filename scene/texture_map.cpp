@@ -4,13 +4,14 @@
 #include <cmath>
 
 #include "image/image_io.h"
+#include "scene/shown_name.h"
 
 TextureMap::TextureMap(std::string name) : fileName(std::move(name)) {
     std::string reason;
     std::optional<Image> image = readImage(fileName, reason);
     if (!image) {
         width = height = 0;
-        throw TextureMapException("Unable to load texture map '" + fileName + "'." +
+        throw TextureMapException("Unable to load texture map '" + shownName(fileName) + "'." +
                                   (reason.empty() ? "" : " " + reason));
     }
     width = image->width;

@@ -20,6 +20,10 @@ SceneReading readScene(std::istream& text, const std::string& folder, Accel acce
         reading.error = e.FormattedText;
         reading.errorLine = e.Line;
         reading.errorColumn = e.Column;
+    } catch (const PlacedParserException& e) {
+        reading.error = "Parser: fatal exception " + e.Message + "\n" + e.PlaceReport;
+        reading.errorLine = e.Line;
+        reading.errorColumn = e.Column;
     } catch (const ParserException& e) {
         reading.error = "Parser: fatal exception " + e.Message;
     } catch (const TextureMapException& e) {
