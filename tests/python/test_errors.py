@@ -66,7 +66,7 @@ def test_a_misspelt_keyword_is_named_after_the_message():
     with pytest.raises(rayscene.SceneError) as failure:
         rayscene.load_text(HEADER + "sphere { material = { difuse = (1, 0, 0); }; }\n")
     assert str(failure.value).endswith(
-        "Line 3: syntax error: Expected: material attribute\nDid you mean 'diffuse'?")
+        "Line 3: syntax error: Expected: material attribute\nDid you mean 'diffuse'?\n")
 
 
 # Keywords of render the command line would refuse, and its options for them.
