@@ -57,6 +57,6 @@ public:
     int Column = 0;
 
     // `reader` remembers which source lines reports have shown already.
-    PlacedParserException(std::string message, const SourcePlace& place,
-                          const std::string& detail, LineReader& reader);
+    PlacedParserException(std::string message, const SourcePlace& place, const std::string& detail,
+                          LineReader& reader);
 };

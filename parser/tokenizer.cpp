@@ -313,9 +313,8 @@ void Tokenizer::DropMismatch(TokenKind expected, TokenKind found) {
 
 void Tokenizer::KindMismatch(TokenKind expected, TokenKind found, std::string_view word) {
     // A word met where a keyword was required may be that keyword misspelt.
-    const bool keywordExpected = expected == TokenKind::MagicWord ||
-                                 expected == TokenKind::True || expected == TokenKind::False ||
-                                 expected >= TokenKind::Camera;
+    const bool keywordExpected = expected == TokenKind::MagicWord || expected == TokenKind::True ||
+                                 expected == TokenKind::False || expected >= TokenKind::Camera;
     throw SyntaxErrorException(
         KindName(expected) + " expected, " + KindName(found) + " found instead!", *this,
         keywordExpected && found == TokenKind::Ident ? KeywordHint(word) : std::string());

@@ -152,11 +152,10 @@ void TrimeshParser::ParseTrimesh(Scene& scene, Transform* transform,
         // The check looks at the materials first, as here.
         const std::size_t points = mesh->points.size();
         const bool materialsWrong = !mesh->materials.empty() && mesh->materials.size() != points;
-        const std::string counts =
-            "the mesh has " + counted(points, "point") + " and " +
-            (materialsWrong ? counted(mesh->materials.size(), "material")
-                            : counted(mesh->normals.size(), "normal")) +
-            ".";
+        const std::string counts = "the mesh has " + counted(points, "point") + " and " +
+                                   (materialsWrong ? counted(mesh->materials.size(), "material")
+                                                   : counted(mesh->normals.size(), "normal")) +
+                                   ".";
         throw PlacedParserException(*problem, materialsWrong ? materialsPlace : normalsPlace,
                                     counts, tokenizer.Reader());
     }

@@ -43,9 +43,9 @@ private:
             int column;
             std::size_t text;  // in placeTexts
         };
-        std::deque<Triangle> triangles;  // never moved while it grows
-        std::vector<Written> written;    // by ascending triangle
-        std::vector<Place> places;       // by ascending triangle
+        std::deque<Triangle> triangles;       // never moved while it grows
+        std::vector<Written> written;         // by ascending triangle
+        std::vector<Place> places;            // by ascending triangle
         std::vector<std::string> placeTexts;  // the source lines of `places`, each once
 
         void add(double i0, double i1, double i2);

@@ -368,8 +368,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "Line 3: the mesh has 3 points and 1 normal.\n",
                       3, 3},
         // Lists add up; the first one is named.
-        MeshPlaceCase{"materials", "trimesh { " + Triangle + "\nmaterials = ({ });\n" +
-                          "materials = ({ }); }",
+        MeshPlaceCase{"materials",
+                      "trimesh { " + Triangle + "\nmaterials = ({ });\n" + "materials = ({ }); }",
                       "Bad Trimesh: Wrong number of materials.",
                       "# materials = ({ });\n\n  ^\n"
                       "Line 3: the mesh has 3 points and 2 materials.\n",
@@ -419,13 +419,11 @@ INSTANTIATE_TEST_SUITE_P(
         // "color" and "colour" are one edit away: the first in the table.
         HintCase{"ambient_light { colur = (1, 1, 1); }", "Did you mean 'color'?"},
         // No keyword near enough, or fewer characters than edits.
-        HintCase{"banana { }", ""},
-        HintCase{"x { }", ""},
+        HintCase{"banana { }", ""}, HintCase{"x { }", ""},
         HintCase{"sphere { material = { dfuse = (1, 0, 0); } }", "Did you mean 'diffuse'?"},
         HintCase{"sphere { material = { dfse = (1, 0, 0); } }", ""},
         // A keyword in the wrong place, or a word where no keyword was expected.
-        HintCase{"sphere { diffuse = (1, 0, 0); }", ""},
-        HintCase{"camera { fov = fv; }", ""},
+        HintCase{"sphere { diffuse = (1, 0, 0); }", ""}, HintCase{"camera { fov = fv; }", ""},
         HintCase{"material = { diffuse = map \"mpa\" }", ""}));
 
 TEST(ParserErrorReport, AMisspeltHeaderIsNamed) {
@@ -441,10 +439,10 @@ TEST(KeywordHint, EditDistanceCountsEachEditOnce) {
         const char* b;
         int distance;
     };
-    for (const Case& c : {Case{"", "", 0}, Case{"box", "box", 0}, Case{"", "fov", 3},
-                          Case{"bx", "box", 1}, Case{"ab", "ba", 1}, Case{"sphre", "sphere", 1},
-                          Case{"pointlight", "point_light", 1}, Case{"abcd", "badc", 2},
-                          Case{"ca", "abc", 3}, Case{"colur", "colour", 1}}) {
+    for (const Case& c :
+         {Case{"", "", 0}, Case{"box", "box", 0}, Case{"", "fov", 3}, Case{"bx", "box", 1},
+          Case{"ab", "ba", 1}, Case{"sphre", "sphere", 1}, Case{"pointlight", "point_light", 1},
+          Case{"abcd", "badc", 2}, Case{"ca", "abc", 3}, Case{"colur", "colour", 1}}) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
         EXPECT_EQ(EditDistance(c.a, c.b, 5), c.distance);
         EXPECT_EQ(EditDistance(c.b, c.a, 5), c.distance);
