@@ -13,11 +13,12 @@
 
 namespace {
 
-// Counts the open transformable elements of one parse and refuses more than the limit.
+// Counts the open transformable elements of one parse and refuses a group or transform form
+// (`nests`) beyond the limit; a geometry block holds no elements, so it adds no level.
 class NestingGuard {
 public:
-    NestingGuard(int& depth, Tokenizer& tokenizer) : depth(depth) {
-        if (depth >= GeometryParser::MaxNestingDepth) {
+    NestingGuard(int& depth, bool nests, Tokenizer& tokenizer) : depth(depth) {
+        if (nests && depth >= GeometryParser::MaxNestingDepth) {
             throw SyntaxErrorException("Scene nested too deeply (more than " +
                                            std::to_string(GeometryParser::MaxNestingDepth) +
                                            " levels)",
@@ -79,14 +80,17 @@ bool GeometryParser::StartsTransformableElement(TokenKind kind) {
 void GeometryParser::ParseTransformableElement(Scene& scene, Transform* transform,
                                                const ParsedMaterial& material) {
     // Every level of groups and transform forms passes through here.
-    NestingGuard guard(nestingDepth, tokenizer);
     const TokenKind kind = tokenizer.PeekKind();
+    const bool nests = kind == TokenKind::LBrace || kind == TokenKind::Translate ||
+                       kind == TokenKind::Scale || kind == TokenKind::Rotate ||
+                       kind == TokenKind::Transform;
+    NestingGuard guard(nestingDepth, nests, tokenizer);
     if (kind == TokenKind::LBrace) {
         ParseGroup(scene, transform, material);
     } else if (StartsTransformableElement(kind)) {
         ParseGeometry(scene, transform, material);
     } else {
-        SyntaxError("Expected: transformable element");
+        KeywordExpected("Expected: transformable element");
     }
 }
 
@@ -110,7 +114,7 @@ void GeometryParser::ParseGroup(Scene& scene, Transform* transform,
                 tokenizer.Skip();
                 return;
             default:
-                SyntaxError("Expected: '}' or geometry");
+                KeywordExpected("Expected: '}' or geometry");
         }
     }
 }
@@ -254,7 +258,7 @@ void GeometryParser::ParsePrimitive(Scene& scene, Transform* transform,
                 ParseNameAttribute();  // read and discarded
                 break;
             default:
-                SyntaxError("Expected: " + KindName(kind) + " attributes");
+                KeywordExpected("Expected: " + KindName(kind) + " attributes");
         }
     }
     tokenizer.Consume(TokenKind::RBrace);
@@ -346,7 +350,7 @@ void GeometryParser::ParseCone(Scene& scene, Transform* transform, const ParsedM
                 return;
             }
             default:
-                SyntaxError("Expected: cone attributes");
+                KeywordExpected("Expected: cone attributes");
         }
     }
 }

@@ -15,9 +15,10 @@ class Transform;
 // inherit a material.
 class GeometryParser : protected ValueReader {
 public:
-    // Groups and transforms nested deeper than this are refused, so that no input can
-    // overflow the stack of the loading thread. One level takes under 1 KB of stack even at
-    // -O0 with sanitizers, so the limit needs about 1 MB at most.
+    // Groups and transform forms nested deeper than this are refused, so that no input can
+    // overflow the stack of the loading thread: this many load, with their geometry inside
+    // the deepest. One level takes under 1 KB of stack even at -O0 with sanitizers, so the
+    // limit needs about 1 MB at most.
     static constexpr int MaxNestingDepth = 1000;
 
     // Warnings go to the end of `warnings`. makeMeshFaces: see TrimeshParser.

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "parser/parser_exceptions.h"
+#include "scene/shown_name.h"
 #include "world/scene.h"
 
 MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningList,
@@ -26,7 +27,7 @@ ParsedMaterial MaterialParser::ParseMaterialBody(Scene& scene, const ParsedMater
         auto [entry, added] = MaterialTable.try_emplace(name);
         if (added) {
             warnings.push_back("Warning: line " + std::to_string(tokenizer.LineNumber()) +
-                               ": material '" + name +
+                               ": material '" + shownName(name) +
                                "' is used before it is defined; the default material is used.");
         }
         return {std::make_unique<Material>(entry->second), name};
@@ -80,14 +81,14 @@ ParsedMaterial MaterialParser::ParseMaterialBody(Scene& scene, const ParsedMater
                 open = false;
                 break;
             default:
-                SyntaxError("Expected: material attribute");
+                KeywordExpected("Expected: material attribute");
         }
     }
     tokenizer.Skip();  // the "}"
 
     if (!name.empty()) {
         if (MaterialTable.count(name) != 0) {
-            SyntaxError("Redefinition of material '" + name + "'.");
+            SyntaxError("Redefinition of material '" + shownName(name) + "'.");
         }
         MaterialTable.emplace(name, *material);
     } else if (!changed) {

@@ -53,7 +53,7 @@ std::unique_ptr<Scene> Parser::ParseScene() {
                 material = materials.ParseMaterialStatement(*scene, material);
                 break;
             default:
-                SyntaxError("Expected: geometry, camera, or light information");
+                KeywordExpected("Expected: geometry, camera, or light information");
         }
     }
 }
@@ -97,7 +97,7 @@ void Parser::ParseCamera(Scene& scene) {
                 tokenizer.Consume(TokenKind::RBrace);
                 return;
             default:
-                SyntaxError("Expected: camera attribute");
+                KeywordExpected("Expected: camera attribute");
         }
     }
 }
@@ -135,7 +135,7 @@ std::unique_ptr<Light> Parser::ParsePointLight(Scene& scene) {
                 return std::make_unique<PointLight>(&scene, color, position, constant, linear,
                                                     quadratic);
             default:
-                SyntaxError(
+                KeywordExpected(
                     "expecting 'position' or 'color' attribute, or "
                     "'constant_attenuation_coeff', 'linear_attenuation_coeff', or "
                     "'quadratic_attenuation_coeff'");
@@ -165,7 +165,7 @@ std::unique_ptr<Light> Parser::ParseDirectionalLight(Scene& scene) {
                 tokenizer.Consume(TokenKind::RBrace);
                 return std::make_unique<DirectionalLight>(&scene, direction, color);
             default:
-                SyntaxError("expecting 'color' or 'direction' attribute");
+                KeywordExpected("expecting 'color' or 'direction' attribute");
         }
     }
 }
@@ -174,7 +174,7 @@ void Parser::ParseAmbientLight(Scene& scene) {
     tokenizer.Consume(TokenKind::AmbientLight);
     tokenizer.Consume(TokenKind::LBrace);
     if (tokenizer.PeekKind() != TokenKind::Color) {
-        SyntaxError("Expected color attribute");
+        KeywordExpected("Expected color attribute");
     }
     scene.ambient += ParseVec3Attribute();
     tokenizer.Consume(TokenKind::RBrace);

@@ -5,6 +5,8 @@
 
 #include "parser/tokenizer.h"
 
+class LineReader;
+
 // Every error of the scene language travels as one of these, thrown by value and caught by
 // reference in the scene loader. Catch SyntaxErrorException first: it carries the report.
 class ParserException {
@@ -22,8 +24,9 @@ public:
 
 // An error at a place in the file. FormattedText is the full report shown to the user: the
 // source line (once per line, shown as printable text), a caret under the last scanned token,
-// and "Line <n>: syntax error: <message>". At the end of the input the caret stands just past
-// the last token, on its line; for a block comment that never closes, under its "/*".
+// and "Line <n>: syntax error: <message>", then the hint, if any, on a line of its own. At the
+// end of the input the caret stands just past the last token, on its line; for a block
+// comment that never closes, under its "/*".
 // Line and Column (both from 1, the column counting bytes) give the caret's place.
 class SyntaxErrorException : public ParserException {
 public:
@@ -31,11 +34,13 @@ public:
     int Line = 0;
     int Column = 0;
 
-    SyntaxErrorException(std::string message, Tokenizer& tokenizer);
+    // `hint`: a line of help after the message, such as "Did you mean 'sphere'?"; empty
+    // for none.
+    SyntaxErrorException(std::string message, Tokenizer& tokenizer, std::string_view hint = {});
     // The same report at a place kept earlier (KeptPlace), headed "Line <n>: <heading>:" in
     // place of "syntax error" for errors of another kind found at a place in the file.
     SyntaxErrorException(std::string message, const Tokenizer::ReportPlace& place,
-                         LineReader& reader, std::string_view heading);
+                         LineReader& reader, std::string_view heading, std::string_view hint = {});
 };
 
 // The headings of reports: a syntax error, and a texture file that cannot be loaded (reported
@@ -54,4 +59,27 @@ public:
 private:
     Tokenizer::ReportPlace fields;
     std::string text;
+};
+
+// A place in a source line, for a report made after the reader has left the line.
+struct SourcePlace {
+    int line = 0;      // from 1
+    int column = 0;    // index of the byte the caret points at
+    std::string text;  // the line without its line end
+};
+
+// A parser error found only after the text it concerns was read (a mesh's faces and counts
+// are checked at its closing brace). Message is the error itself, shown as any other
+// ParserException's; PlaceReport shows the place it concerns as a syntax error report does:
+// the source line (once per line), a caret under the place, then "Line <n>: " and the detail.
+// Line and Column (both from 1) give the caret's place.
+class PlacedParserException : public ParserException {
+public:
+    std::string PlaceReport;
+    int Line = 0;
+    int Column = 0;
+
+    // `reader` remembers which source lines reports have shown already.
+    PlacedParserException(std::string message, const SourcePlace& place, const std::string& detail,
+                          LineReader& reader);
 };

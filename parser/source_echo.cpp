@@ -10,11 +10,17 @@ constexpr std::size_t TabWidth = 8;
 bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Characters that are well-formed UTF-8 but show nothing or reorder the text around them: C1
-// control codes, zero-width characters and direction marks, line and paragraph separators,
-// direction embeddings, overrides and isolates, and the byte-order mark.
+// control codes, line and paragraph separators, and Unicode's default-ignorable characters
+// (the soft hyphen, zero-width characters and joiners, direction marks, embeddings,
+// overrides and isolates, fillers, variation selectors, tags, the byte-order mark).
 bool isInvisible(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || (c >= 0x200B && c <= 0x200F) ||
-           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0xFEFF;
+    return (c >= 0x80 && c <= 0x9F) || c == 0xAD || c == 0x34F || c == 0x61C ||
+           (c >= 0x115F && c <= 0x1160) || (c >= 0x17B4 && c <= 0x17B5) ||
+           (c >= 0x180B && c <= 0x180F) || (c >= 0x200B && c <= 0x200F) ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2060 && c <= 0x206F) || c == 0x3164 ||
+           (c >= 0xFE00 && c <= 0xFE0F) || c == 0xFEFF || c == 0xFFA0 ||
+           (c >= 0xFFF0 && c <= 0xFFF8) || (c >= 0x1BCA0 && c <= 0x1BCA3) ||
+           (c >= 0x1D173 && c <= 0x1D17A) || (c >= 0xE0000 && c <= 0xE0FFF);
 }
 
 // The length of the well-formed, visible UTF-8 character of two to four bytes starting at

@@ -9,7 +9,8 @@
 // - tabs are expanded to blanks, to the next multiple of 8 columns of the source line;
 // - printable ASCII and well-formed UTF-8 characters stay as they are (one column each);
 // - every other byte (control codes, NUL, bytes of malformed UTF-8, and the invisible
-//   characters that reorder or break text) is written as \xHH, four columns;
+//   characters, such as the soft hyphen, or those that reorder or break text) is written as
+//   \xHH, four columns;
 // - a carriage return that ends the line (a Windows line end) is dropped;
 // - a line wider than MaxEchoColumns (far beyond any written by hand; a binary file's can
 //   run to megabytes) shows only a window around the caret, "..." marking each cut.

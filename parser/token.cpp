@@ -5,6 +5,7 @@
 #include <locale>
 #include <map>
 #include <sstream>
+#include <vector>
 
 #include "parser/parser_exceptions.h"
 
@@ -98,6 +99,19 @@ const std::map<std::string, TokenKind>& keywordTable() {
 }
 
 }  // namespace
+
+const std::vector<std::string>& KeywordTexts() {
+    static const std::vector<std::string> texts = [] {
+        const auto& names = kindNames();
+        std::vector<std::string> t = {names[static_cast<int>(TokenKind::MagicWord)],
+                                      names[static_cast<int>(TokenKind::True)],
+                                      names[static_cast<int>(TokenKind::False)]};
+        t.insert(t.end(), names.begin() + static_cast<int>(TokenKind::Camera), names.end());
+        t.insert(t.end(), {"colour", "polymesh"});
+        return t;
+    }();
+    return texts;
+}
 
 const std::string& KindName(TokenKind kind) {
     const int code = static_cast<int>(kind);

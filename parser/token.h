@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 // Kinds of scene-file tokens. Code 0 is no kind: the keyword lookup answers it for a text
 // that is no keyword. Codes 14 and up are the keywords, displayed as themselves.
@@ -74,6 +75,10 @@ const std::string& KindName(TokenKind kind);
 
 // The kind of a keyword (exact, case-sensitive match), or TokenKind::None.
 TokenKind LookupKeyword(const std::string& text);
+
+// The text of every keyword, in the order of their kinds, the synonyms "colour" and
+// "polymesh" last.
+const std::vector<std::string>& KeywordTexts();
 
 // A token handed out by the tokenizer; keywords, punctuation and EOF carry no further data.
 class Token {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "parser/keyword_hint.h"
 #include "parser/parser_exceptions.h"
 
 namespace {
@@ -275,7 +276,8 @@ void Tokenizer::UnGet(std::unique_ptr<Token> token) {
 std::unique_ptr<Token> Tokenizer::Expect(TokenKind kind) {
     std::unique_ptr<Token> token = Get();
     if (token->Kind != kind) {
-        KindMismatch(kind, token->Kind);
+        KindMismatch(kind, token->Kind,
+                     token->Kind == TokenKind::Ident ? token->Ident() : std::string());
     }
     return token;
 }
@@ -293,12 +295,29 @@ double Tokenizer::ExpectScalarOtherwise() {
         return Expect(TokenKind::Scalar)->Value();
     }
     slot = Slot::Empty;
-    KindMismatch(TokenKind::Scalar, next.kind);
+    KindMismatch(TokenKind::Scalar, next.kind, {});
 }
 
-void Tokenizer::KindMismatch(TokenKind expected, TokenKind found) {
+std::string Tokenizer::PeekedWord() {
+    if (PeekKind() != TokenKind::Ident) {
+        return {};
+    }
+    return slot == Slot::Scanned ? next.text : pushedBack->Ident();
+}
+
+void Tokenizer::DropMismatch(TokenKind expected, TokenKind found) {
+    const std::string word = PeekedWord();
+    Drop();
+    KindMismatch(expected, found, word);
+}
+
+void Tokenizer::KindMismatch(TokenKind expected, TokenKind found, std::string_view word) {
+    // A word met where a keyword was required may be that keyword misspelt.
+    const bool keywordExpected = expected == TokenKind::MagicWord || expected == TokenKind::True ||
+                                 expected == TokenKind::False || expected >= TokenKind::Camera;
     throw SyntaxErrorException(
-        KindName(expected) + " expected, " + KindName(found) + " found instead!", *this);
+        KindName(expected) + " expected, " + KindName(found) + " found instead!", *this,
+        keywordExpected && found == TokenKind::Ident ? KeywordHint(word) : std::string());
 }
 
 double NumberValue(const char* begin, const char* end) {

@@ -42,10 +42,10 @@ public:
     // Expect(kind) with the token dropped.
     void Consume(TokenKind kind) {
         const TokenKind found = PeekKind();
-        Drop();
         if (found != kind) {
-            KindMismatch(kind, found);
+            DropMismatch(kind, found);
         }
+        Drop();
     }
     // Expect(TokenKind::Scalar)->Value().
     double ExpectScalar() {
@@ -58,6 +58,10 @@ public:
         }
         return ExpectScalarOtherwise();
     }
+
+    // The text of the next token (peeked) when it is an identifier, a word or a string;
+    // empty for any other token.
+    std::string PeekedWord();
 
     // Where an error report points, and the source line it shows.
     struct ReportPlace {
@@ -106,7 +110,11 @@ private:
     double ExpectScalarOtherwise();
     // The slot's token object, building it first when the slot holds a scanned token.
     std::unique_ptr<Token>& SlotObject();
-    [[noreturn]] void KindMismatch(TokenKind expected, TokenKind found);
+    // `word`: the found token's text when it is an identifier, for the hint that a misspelt
+    // keyword gets.
+    [[noreturn]] void KindMismatch(TokenKind expected, TokenKind found, std::string_view word);
+    // KindMismatch for the token in the slot, which is dropped first.
+    [[noreturn]] void DropMismatch(TokenKind expected, TokenKind found);
 
     LineReader reader;
     char current = ' ';

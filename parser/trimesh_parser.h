@@ -4,9 +4,11 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "parser/material_parser.h"
+#include "parser/parser_exceptions.h"
 #include "parser/value_reader.h"
 
 class Scene;
@@ -35,19 +37,39 @@ private:
             std::size_t triangle;
             double values[3];
         };
-        std::deque<Triangle> triangles;  // never moved while it grows
-        std::vector<Written> written;    // by ascending triangle
+        // Where a face that may be refused was written (the "(" of the polygon whose first
+        // triangle is `triangle`), kept only for faces that name a point not read yet.
+        struct Place {
+            std::size_t triangle;
+            int line;
+            int column;
+            std::size_t text;  // in placeTexts
+        };
+        std::deque<Triangle> triangles;       // never moved while it grows
+        std::vector<Written> written;         // by ascending triangle
+        std::vector<Place> places;            // by ascending triangle
+        std::vector<std::string> placeTexts;  // the source lines of `places`, each once
 
         void add(double i0, double i1, double i2);
         // The numbers of a triangle as written in the file.
         std::array<double, 3> numbersOf(std::size_t triangle) const;
+        void keepPlace(std::size_t firstTriangle, int line, int column, const std::string& text);
+        // The place of the face a kept triangle belongs to.
+        SourcePlace placeOf(std::size_t triangle) const;
     };
 
-    void ParseFace(PendingFaces& faces);
+    // `pointsSoFar`: the points the mesh has at this moment.
+    void ParseFace(PendingFaces& faces, std::size_t pointsSoFar);
+    // The place of the next token, with a copy of its line.
+    SourcePlace PlaceOfNextToken();
 
     MaterialParser& materials;
     bool makeFaces;
     std::vector<double> faceIndices;  // ParseFace's list, kept to reuse its storage
+    // The line the latest face began on: its number and text, copied once per line into
+    // storage that is reused.
+    int faceLine = 0;
+    std::string faceLineText;
 };
 
 // A mesh face index as written in the file, truncated toward zero; nothing for values no int

@@ -1,9 +1,14 @@
 #include "parser/value_reader.h"
 
+#include "parser/keyword_hint.h"
 #include "parser/parser_exceptions.h"
 
 void ValueReader::SyntaxError(const std::string& message) {
     throw SyntaxErrorException(message, tokenizer);
+}
+
+void ValueReader::KeywordExpected(const std::string& message) {
+    throw SyntaxErrorException(message, tokenizer, KeywordHint(tokenizer.PeekedWord()));
 }
 
 double ValueReader::ParseScalar() { return tokenizer.ExpectScalar(); }
@@ -11,14 +16,12 @@ double ValueReader::ParseScalar() { return tokenizer.ExpectScalar(); }
 std::string ValueReader::ParseIdent() { return tokenizer.Expect(TokenKind::Ident)->Ident(); }
 
 bool ValueReader::ParseBoolean() {
-    const TokenKind kind = tokenizer.Get()->Kind;
-    if (kind == TokenKind::True) {
-        return true;
+    const TokenKind kind = tokenizer.PeekKind();
+    if (kind != TokenKind::True && kind != TokenKind::False) {
+        KeywordExpected("Expected boolean");
     }
-    if (kind == TokenKind::False) {
-        return false;
-    }
-    SyntaxError("Expected boolean");
+    tokenizer.Skip();
+    return kind == TokenKind::True;
 }
 
 Vec3 ValueReader::ParseVec3() {

@@ -35,6 +35,9 @@ public:
     std::string ParseNameAttribute();
 
     [[noreturn]] void SyntaxError(const std::string& message);
+    // SyntaxError for a block that found no keyword it takes next. When the next token is a
+    // word within two edits of a keyword, the report adds "Did you mean '<keyword>'?".
+    [[noreturn]] void KeywordExpected(const std::string& message);
 
 protected:
     Tokenizer& tokenizer;

@@ -15,9 +15,9 @@ class SceneError(Exception):
     """A scene that could not be read or parsed, with the command line's message."""
 
     line: int | None
-    """The line of a syntax error, from 1; None for other failures."""
+    """The line of a syntax error or a mesh error, from 1; None for other failures."""
     column: int | None
-    """The column of a syntax error, from 1; None for other failures."""
+    """The column of a syntax error or a mesh error, from 1; None for other failures."""
 
 class _ProbedRay(TypedDict):
     kind: str

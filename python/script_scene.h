@@ -22,7 +22,8 @@ class RayTracer;
 class Scene;
 
 // A scene that could not be loaded: the message the command line shows, and for a syntax
-// error its line and column (from 1; 0 otherwise). `message` keeps every byte, a NUL too.
+// error or a mesh error its line and column (from 1; 0 otherwise). `message` keeps every
+// byte, a NUL too.
 class SceneLoadError : public std::runtime_error {
 public:
     SceneLoadError(const std::string& message, int line, int column)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "image/image_io.h"
+#include "scene/shown_name.h"
 
 namespace {
 

@@ -33,6 +33,10 @@ SceneReading parseScene(std::istream& text, const std::string& folder, ParseGoal
         reading.error = e.FormattedText;
         reading.errorLine = e.Line;
         reading.errorColumn = e.Column;
+    } catch (const PlacedParserException& e) {
+        reading.error = "Parser: fatal exception " + e.Message + "\n" + e.PlaceReport;
+        reading.errorLine = e.Line;
+        reading.errorColumn = e.Column;
     } catch (const ParserException& e) {
         reading.error = "Parser: fatal exception " + e.Message;
     } catch (const TextureMapException& e) {

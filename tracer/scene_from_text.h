@@ -19,8 +19,8 @@ struct SceneReading {
     std::unique_ptr<Scene> scene;       // initialized; null when reading failed
     std::vector<std::string> warnings;  // the parser's, in the order they arose
     std::string error;                  // the message the user sees; empty on success
-    // Where a syntax error lies: line and column from 1 (the column of the token the caret
-    // points at); both 0 for other failures.
+    // Where a syntax error, or a mesh error, lies: line and column from 1 (the column of the
+    // token the caret points at); both 0 for other failures.
     int errorLine = 0;
     int errorColumn = 0;
 };

@@ -974,6 +974,15 @@ TEST_F(GraphicalUITest, FailedLoadsAreReportedAndTitled) {
     EXPECT_FALSE(ui->imageWindow->shown());
     EXPECT_FALSE(tracer->bufferReady);  // no buffer was sized
 
+    // A misspelt keyword: the alert names the keyword after the message, as ray does.
+    TempDir dir;
+    ui->loadSceneFile(dir.write("misspelt.ray", "QOV-raytracer 1.1\npointlight { }\n").string());
+    ASSERT_EQ(closer.closed.size(), 3u);
+    EXPECT_NE(closer.closed[2].find("Line 2: syntax error: Expected: geometry, camera, or light "
+                                    "information\nDid you mean 'point_light'?"),
+              std::string::npos)
+        << closer.closed[2];
+
     // Loading again works and marks the debugging view's image stale.
     ui->debugWindow->imageStale = false;
     load("gui_scene.ray");

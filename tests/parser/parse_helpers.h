@@ -26,11 +26,14 @@ inline std::unique_ptr<Scene> parseBody(const std::string& body,
 
 enum class Failure { None, Syntax, Fatal, Parser, TextureMap };
 
-// How a parse ended: the kind of exception and its message (FormattedText is not included).
+// How a parse ended: the kind of exception and its message; the report of a syntax error
+// (FormattedText) or of a mesh error (PlaceReport), and the place they name.
 struct ParseOutcome {
     Failure failure = Failure::None;
     std::string message;
     std::string formattedText;
+    int line = 0;
+    int column = 0;
 };
 
 // Catches in the order the scene loader does.
@@ -39,7 +42,9 @@ inline ParseOutcome parseOutcome(const std::string& text, const std::string& bas
         parseText(text, baseDirectory);
         return {};
     } catch (const SyntaxErrorException& e) {
-        return {Failure::Syntax, e.Message, e.FormattedText};
+        return {Failure::Syntax, e.Message, e.FormattedText, e.Line, e.Column};
+    } catch (const PlacedParserException& e) {
+        return {Failure::Parser, e.Message, e.PlaceReport, e.Line, e.Column};
     } catch (const ParserFatalException& e) {
         return {Failure::Fatal, e.Message, ""};
     } catch (const ParserException& e) {

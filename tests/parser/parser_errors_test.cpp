@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "parse_helpers.h"
+#include "parser/keyword_hint.h"
 #include "parser/trimesh_parser.h"
 
 namespace {
@@ -227,7 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "'<cwd>/missing.png'."},
         ErrorCase{"material = { index = map(\"missing.png\") }", Syntax,
                   "Unable to load texture map 'missing.png'. No file was found at "
-                  "'<cwd>/missing.png'."}));
+                  "'<cwd>/missing.png'."},
+        // A long name is quoted by its two ends.
+        ErrorCase{"material = { index = map(\"" + std::string(300, 'm') + "\") }", Syntax,
+                  "Unable to load texture map '" + std::string(99, 'm') + "..." +
+                      std::string(98, 'm') + "'. No file was found at '<cwd>/" +
+                      std::string(300, 'm') + "'."}));
 
 struct HeadCase {
     std::string text;  // the whole file
@@ -354,6 +360,160 @@ INSTANTIATE_TEST_SUITE_P(
                    "# camera { fov = x; }\n\n" + std::string(17, ' ') +
                        "^\n"
                        "Line 2: syntax error: Scalar expected, Identifier found instead!\n"}));
+
+// A mesh error found at the block's end shows the place it concerns as a syntax error shows
+// its token: the face's "(", or the first list of normals or materials; then the counts.
+struct MeshPlaceCase {
+    const char* name;
+    std::string text;  // statements after a valid file head (line 1)
+    std::string message;
+    std::string report;
+    int line;
+    int column;  // from 1
+};
+
+void PrintTo(const MeshPlaceCase& c, std::ostream* out) { *out << c.name; }
+
+class MeshErrorPlaces : public testing::TestWithParam<MeshPlaceCase> {};
+
+TEST_P(MeshErrorPlaces, NameTheLineTheColumnAndTheCounts) {
+    const ParseOutcome outcome = parseOutcome("QOV-raytracer 1.1\n" + GetParam().text);
+    EXPECT_EQ(outcome.failure, Failure::Parser);
+    EXPECT_EQ(outcome.message, GetParam().message);
+    EXPECT_EQ(outcome.formattedText, GetParam().report);
+    EXPECT_EQ(outcome.line, GetParam().line);
+    EXPECT_EQ(outcome.column, GetParam().column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Meshes, MeshErrorPlaces,
+    testing::Values(
+        MeshPlaceCase{"four points",
+                      "trimesh { points = ((0,0,0),(1,0,0),(0,1,0),(1,1,0));\n"
+                      "  faces = ((0,1,2), (2, 3, 4)); }\n",
+                      "Bad face in trimesh: (2, 3, 4)",
+                      "#   faces = ((0,1,2), (2, 3, 4)); }\n\n" + std::string(22, ' ') +
+                          "^\nLine 3: the mesh has 4 points, numbered from 0 to 3.\n",
+                      3, 21},
+        // A polygon's later triangle points at the polygon.
+        MeshPlaceCase{"polygon", "trimesh { " + Triangle + " faces = ((0,1,2,3.5)); }",
+                      "Bad face in trimesh: (0, 2, 3.5)",
+                      "# trimesh { " + Triangle + " faces = ((0,1,2,3.5)); }\n\n" +
+                          std::string(57, ' ') +
+                          "^\nLine 2: the mesh has 3 points, numbered from 0 to 2.\n",
+                      2, 56},
+        MeshPlaceCase{"one point", "trimesh { points = ((0,0,0)); faces = ((0,0,1)); }",
+                      "Bad face in trimesh: (0, 0, 1)",
+                      "# trimesh { points = ((0,0,0)); faces = ((0,0,1)); }\n\n" +
+                          std::string(41, ' ') + "^\nLine 2: the mesh has 1 point, numbered 0.\n",
+                      2, 40},
+        MeshPlaceCase{"no points", "trimesh { faces = ((0,1,2)); }",
+                      "Bad face in trimesh: (0, 1, 2)",
+                      "# trimesh { faces = ((0,1,2)); }\n\n" + std::string(21, ' ') +
+                          "^\nLine 2: the mesh has no points.\n",
+                      2, 20},
+        // The face's numbers run on to the next line: its "(" still names it.
+        MeshPlaceCase{"face over two lines", "trimesh { faces = ((0,\n  1, 2)); }",
+                      "Bad face in trimesh: (0, 1, 2)",
+                      "# trimesh { faces = ((0,\n\n" + std::string(21, ' ') +
+                          "^\nLine 2: the mesh has no points.\n",
+                      2, 20},
+        // Faces before the points: the first face is sound once they are read.
+        MeshPlaceCase{"faces before points",
+                      "trimesh { faces = ((0,1,2), (0,2,3));\n  " + Triangle + " }",
+                      "Bad face in trimesh: (0, 2, 3)",
+                      "# trimesh { faces = ((0,1,2), (0,2,3));\n\n" + std::string(30, ' ') +
+                          "^\nLine 2: the mesh has 3 points, numbered from 0 to 2.\n",
+                      2, 29},
+        MeshPlaceCase{"normals", "trimesh { " + Triangle + "\n  normals = ((0,0,1)); }",
+                      "Bad Trimesh: Wrong number of normals.",
+                      "#   normals = ((0,0,1)); }\n\n    ^\n"
+                      "Line 3: the mesh has 3 points and 1 normal.\n",
+                      3, 3},
+        // Lists add up; the first one is named.
+        MeshPlaceCase{"materials",
+                      "trimesh { " + Triangle + "\nmaterials = ({ });\n" + "materials = ({ }); }",
+                      "Bad Trimesh: Wrong number of materials.",
+                      "# materials = ({ });\n\n  ^\n"
+                      "Line 3: the mesh has 3 points and 2 materials.\n",
+                      3, 1}));
+
+// Where a keyword was expected and a word stands within two edits of one, the report adds a
+// line that names the keyword. The first is taken among equally near ones.
+struct HintCase {
+    std::string text;  // statements after a valid file head
+    std::string hint;  // the line after the message; empty for none
+};
+
+void PrintTo(const HintCase& c, std::ostream* out) { *out << c.text; }
+
+class KeywordHints : public testing::TestWithParam<HintCase> {};
+
+TEST_P(KeywordHints, FollowTheMessage) {
+    const ParseOutcome outcome = parseOutcome("QOV-raytracer 1.1\n" + GetParam().text);
+    ASSERT_EQ(outcome.failure, Failure::Syntax);
+    const std::string messageLine = "syntax error: " + outcome.message + "\n";
+    if (GetParam().hint.empty()) {
+        EXPECT_TRUE(outcome.formattedText.ends_with(messageLine)) << outcome.formattedText;
+    } else {
+        EXPECT_TRUE(outcome.formattedText.ends_with(messageLine + GetParam().hint + "\n"))
+            << outcome.formattedText;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, KeywordHints,
+    testing::Values(
+        HintCase{"pointlight { }", "Did you mean 'point_light'?"},
+        HintCase{"sphre { }", "Did you mean 'sphere'?"},
+        HintCase{"Sphere { }", "Did you mean 'sphere'?"},
+        HintCase{"\"sphere\" { }", "Did you mean 'sphere'?"},  // a quoted keyword
+        HintCase{"tranlate(1, 2, 3, sphere { })", "Did you mean 'translate'?"},
+        HintCase{"tarnslate(1, 2, 3, sphere { })", "Did you mean 'translate'?"},  // a swap
+        HintCase{"scale(2, spher { })", "Did you mean 'sphere'?"},
+        HintCase{"{ bx { } }", "Did you mean 'box'?"},
+        HintCase{"sphere { material = { difuse = (1, 0, 0); } }", "Did you mean 'diffuse'?"},
+        HintCase{"cone { heigth = 2; }", "Did you mean 'height'?"},
+        HintCase{"cone { capped = ture; }", "Did you mean 'true'?"},
+        HintCase{"trimesh { pionts = ((0, 0, 0)); }", "Did you mean 'points'?"},
+        HintCase{"camera { aspectrato = 1; }", "Did you mean 'aspectratio'?"},
+        HintCase{"point_light { positon = (0, 0, 0); }", "Did you mean 'position'?"},
+        HintCase{"directional_light { direktion = (0, 0, 1); }", "Did you mean 'direction'?"},
+        // "color" and "colour" are one edit away: the first in the table.
+        HintCase{"ambient_light { colur = (1, 1, 1); }", "Did you mean 'color'?"},
+        // No keyword near enough, or fewer characters than edits.
+        HintCase{"banana { }", ""}, HintCase{"x { }", ""},
+        HintCase{"sphere { material = { dfuse = (1, 0, 0); } }", "Did you mean 'diffuse'?"},
+        HintCase{"sphere { material = { dfse = (1, 0, 0); } }", ""},
+        // A keyword in the wrong place, or a word where no keyword was expected.
+        HintCase{"sphere { diffuse = (1, 0, 0); }", ""}, HintCase{"camera { fov = fv; }", ""},
+        HintCase{"material = { diffuse = map \"mpa\" }", ""}));
+
+TEST(ParserErrorReport, AMisspeltHeaderIsNamed) {
+    const ParseOutcome outcome = parseOutcome("QOV-raytrace 1.1\n");
+    EXPECT_EQ(outcome.message, "QOV-raytracer expected, Identifier found instead!");
+    EXPECT_TRUE(outcome.formattedText.ends_with("Did you mean 'QOV-raytracer'?\n"))
+        << outcome.formattedText;
+}
+
+TEST(KeywordHint, EditDistanceCountsEachEditOnce) {
+    struct Case {
+        const char* a;
+        const char* b;
+        int distance;
+    };
+    for (const Case& c :
+         {Case{"", "", 0}, Case{"box", "box", 0}, Case{"", "fov", 3}, Case{"bx", "box", 1},
+          Case{"ab", "ba", 1}, Case{"sphre", "sphere", 1}, Case{"pointlight", "point_light", 1},
+          Case{"abcd", "badc", 2}, Case{"ca", "abc", 3}, Case{"colur", "colour", 1}}) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(EditDistance(c.a, c.b, 5), c.distance);
+        EXPECT_EQ(EditDistance(c.b, c.a, 5), c.distance);
+    }
+    // Past the limit the answer is the limit plus one, however far.
+    EXPECT_EQ(EditDistance("abcdef", "ghijkl", 2), 3);
+    EXPECT_EQ(EditDistance(std::string(100000, 'a'), "box", 2), 3);
+}
 
 TEST(ParserErrorReport, AByteOrderMarkBeforeTheHeaderIsNoError) {
     EXPECT_EQ(parseOutcome("\xEF\xBB\xBFQOV-raytracer 1.1\nsphere { }\n").failure, Failure::None);

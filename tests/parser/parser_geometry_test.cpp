@@ -172,8 +172,8 @@ std::string nested(int n, const std::string& open, const std::string& close) {
 }
 
 TEST(ParseNesting, TheDeepestAllowedSceneParses) {
-    // The sphere itself is the innermost element.
-    const int levels = Parser::MaxNestingDepth - 1;
+    // The limit counts groups and transform forms; the sphere inside the deepest adds none.
+    const int levels = Parser::MaxNestingDepth;
     for (const auto& [open, close] :
          {std::pair<std::string, std::string>{"{ ", " }"}, {"translate(0, 0, 1, ", ")"}}) {
         auto scene = parseBody(nested(levels, open, close));
@@ -191,7 +191,7 @@ TEST(ParseNesting, DeeperScenesAreRefusedWithoutExhaustingTheStack) {
                                 std::to_string(Parser::MaxNestingDepth) + " levels)";
     for (const std::string& open : {std::string("{ "), std::string("translate(0, 0, 1, "),
                                     std::string("rotate(1, 0, 0, 0.1, { ")}) {
-        for (int levels : {Parser::MaxNestingDepth, 100000}) {
+        for (int levels : {Parser::MaxNestingDepth + 1, 100000}) {
             const ParseOutcome outcome =
                 parseOutcome("QOV-raytracer 1.1\n" + nested(levels, open, ""));
             EXPECT_EQ(outcome.failure, Failure::Syntax) << open << levels;

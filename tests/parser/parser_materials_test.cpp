@@ -162,6 +162,26 @@ TEST(ParseMaterials, DefiningAWarnedNameLaterIsARedefinition) {
         << parser.Warnings()[0];
 }
 
+// Names of any length are quoted by their two ends, in the warning and in the error.
+TEST(ParseMaterials, LongNamesAreCutInMessages) {
+    const std::string name = "a" + std::string(2 << 20, 'x') + "z";
+    std::istringstream in("QOV-raytracer 1.1\nsphere { material = " + name +
+                          "; }\nmaterial = { name " + name + "; }\n");
+    Tokenizer tokenizer(in, false);
+    Parser parser(tokenizer, ".");
+    const std::string shown = "a" + std::string(98, 'x') + "..." + std::string(97, 'x') + "z";
+    try {
+        parser.ParseScene();
+        ADD_FAILURE() << "no exception";
+    } catch (const SyntaxErrorException& e) {
+        EXPECT_EQ(e.Message, "Redefinition of material '" + shown + "'.");
+    }
+    EXPECT_EQ(parser.Warnings(),
+              std::vector<std::string>{"Warning: line 2: material '" + shown +
+                                       "' is used before it is defined; the default material "
+                                       "is used."});
+}
+
 TEST(ParseMaterials, TheNameStoresTheBodyAsItStandsAtItsBrace) {
     // A second name replaces the first; the stored copy has every channel of the body.
     auto scene = parseBody(

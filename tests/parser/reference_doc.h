@@ -82,8 +82,13 @@ inline std::string asSceneFile(const ReferenceSnippet& snippet) {
 inline std::vector<std::string> firstColumnCode(const std::string& heading) {
     std::vector<std::string> words;
     bool inSection = false;
+    bool inFence = false;  // a "# " line inside a fenced block is no heading
     for (const std::string& line : referenceLines()) {
-        if (line.rfind("# ", 0) == 0) {
+        if (line.rfind("```", 0) == 0) {
+            inFence = !inFence;
+            continue;
+        }
+        if (!inFence && line.rfind("# ", 0) == 0) {
             inSection = line == "# " + heading;
             continue;
         }

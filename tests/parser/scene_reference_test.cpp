@@ -109,7 +109,8 @@ std::vector<std::string> sourceMessageLiterals() {
         }
     }
     const std::regex site(
-        R"(\b(SyntaxError|SyntaxErrorException|ParserException|ParserFatalException|TextureMapException)\(|\breturn ")");
+        R"(\b(SyntaxError|KeywordExpected|SyntaxErrorException|ParserException|)"
+        R"(PlacedParserException|ParserFatalException|TextureMapException)\(|\breturn ")");
     std::vector<std::string> literals;
     for (const fs::path& file : files) {
         const std::string code = readFile(file);

@@ -46,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(
         EchoCase{"surrogate escaped", "\xED\xA0\x80", 0, "\\xED\\xA0\\x80", 0},
         // Characters that reorder text or show nothing are escaped, byte by byte.
         EchoCase{"direction override", "a\xE2\x80\xAE" "b", 4, "a\\xE2\\x80\\xAEb", 13},
-        EchoCase{"C1 control", "\xC2\x9B" "x", 2, "\\xC2\\x9Bx", 8}));
+        EchoCase{"C1 control", "\xC2\x9B" "x", 2, "\\xC2\\x9Bx", 8},
+        EchoCase{"soft hyphen", "a\xC2\xAD" "b", 3, "a\\xC2\\xADb", 9},
+        EchoCase{"zero-width joiner", "a\xE2\x80\x8D" "b", 4, "a\\xE2\\x80\\x8Db", 13},
+        EchoCase{"tag character", "\xF3\xA0\x80\x81", 0, "\\xF3\\xA0\\x80\\x81", 0}));
 
 TEST(SourceEcho, ALongLineShowsAWindowAroundTheCaret) {
     const std::string line = std::string(1000, 'a') + "X" + std::string(1000, 'b');
@@ -80,6 +83,7 @@ TEST(SourceEcho, PrintableTextEscapesOnlyWhatIsNotText) {
     EXPECT_EQ(printableText("Line 2: name 'caf\xC3\xA9'\n\tok"),
               "Line 2: name 'caf\xC3\xA9'\n\tok");
     EXPECT_EQ(printableText(std::string("'a\0\xFF\x1B'", 6)), "'a\\x00\\xFF\\x1B'");
+    EXPECT_EQ(printableText("'soft\xC2\xADhyphen'"), "'soft\\xC2\\xADhyphen'");
 }
 
 }  // namespace

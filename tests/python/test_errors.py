@@ -17,6 +17,9 @@ BAD_SCENES = [
     ("parser", HEADER + "material { name = a; }\nmaterial { name = a; }\n"),
     ("texture", HEADER + 'sphere { material = { diffuse = map("missing.png"); }; }\n'),
     ("header", "camera { position = (0, 0, 4); }\n"),
+    ("mesh", HEADER + "trimesh { points = ((0, 0, 0), (1, 0, 0), (0, 1, 0));\n"
+                      "  faces = ((0, 1, 3)); }\n"),
+    ("misspelt", HEADER + "pointlight { position = (0, 0, 4); }\n"),
 ]
 
 
@@ -43,6 +46,27 @@ def test_a_syntax_error_knows_its_line_and_column():
         rayscene.load(SCENES / "no such scene.ray")
     assert str(failure.value) == f"Error: couldn't read scene file {SCENES / 'no such scene.ray'}"
     assert (failure.value.line, failure.value.column) == (None, None)
+
+
+def test_a_mesh_error_knows_the_place_of_its_face():
+    with pytest.raises(rayscene.SceneError) as failure:
+        rayscene.load_text(HEADER + "trimesh { points = ((0, 0, 0), (1, 0, 0));\n"
+                                    "  faces = ((0, 1, 2)); }\n")
+    assert (failure.value.line, failure.value.column) == (4, 12)
+    assert str(failure.value).splitlines() == [
+        "Parser: fatal exception Bad face in trimesh: (0, 1, 2)",
+        "#   faces = ((0, 1, 2)); }",
+        "",
+        "             ^",
+        "Line 4: the mesh has 2 points, numbered from 0 to 1.",
+    ]
+
+
+def test_a_misspelt_keyword_is_named_after_the_message():
+    with pytest.raises(rayscene.SceneError) as failure:
+        rayscene.load_text(HEADER + "sphere { material = { difuse = (1, 0, 0); }; }\n")
+    assert str(failure.value).endswith(
+        "Line 3: syntax error: Expected: material attribute\nDid you mean 'diffuse'?\n")
 
 
 # Keywords of render the command line would refuse, and its options for them.
