@@ -8,9 +8,10 @@
 
 namespace {
 
+// The reason is never empty: readImage and imageFileOpens always say why.
 TextureMapException unableToLoad(const std::string& fileName, const std::string& reason) {
-    return TextureMapException("Unable to load texture map '" + fileName + "'." +
-                               (reason.empty() ? "" : " " + reason));
+    return TextureMapException("Unable to load texture map '" + shownName(fileName) + "'. " +
+                               reason);
 }
 
 }  // namespace

@@ -230,10 +230,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "Unable to load texture map 'missing.png'. No file was found at "
                   "'<cwd>/missing.png'."},
         // A long name is quoted by its two ends.
-        ErrorCase{"material = { index = map(\"" + std::string(300, 'm') + "\") }", Syntax,
+        ErrorCase{"material = { index = map(\"" + std::string(250, 'm') + "\") }", Syntax,
                   "Unable to load texture map '" + std::string(99, 'm') + "..." +
                       std::string(98, 'm') + "'. No file was found at '<cwd>/" +
-                      std::string(300, 'm') + "'."}));
+                      std::string(250, 'm') + "'."}));
 
 struct HeadCase {
     std::string text;  // the whole file

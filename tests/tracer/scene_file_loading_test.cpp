@@ -185,7 +185,7 @@ TEST(SceneLoading, ReadingForTheCameraMakesNoStructureFacesOrPixels) {
         "trimesh { points = ((0,0,0),(1,0,0),(0,1,0),(1,1,0)); faces = ((0,1,2),(1,3,2)); }\n"
         "box { material = { diffuse = map(\"checker.ppm\"); } }\n");
     TempDir dir;
-    dir.write("checker.ppm", "not a picture");  // opens, but would not decode
+    dir.write("checker.ppm", "P6\n2 2\n255\n");  // a PPM by its header, cut short: not decoded
     const SceneReading reading = parseScene(text, dir.path().string(), ParseGoal::CameraOnly);
     ASSERT_TRUE(reading.scene) << reading.error;
     const Scene& scene = *reading.scene;
