@@ -3,7 +3,7 @@
 The rayscene extension runs this file in its own namespace when it is imported, so these are
 rayscene.render_bands and rayscene._...: a band's task pickles by reference, and each worker
 finds it in its own rayscene. Names that are not the module's own start with "_". The
-extension's load, write_png and _output_problem are at hand as globals.
+extension's load, write_png, SceneError and _output_problem are at hand as globals.
 """
 import hashlib as _hashlib
 import os as _os
@@ -221,9 +221,9 @@ def _render(client, run, threads, bands, progress, width, options):
                 shown.rows_done(rows[k][1] - rows[k][0] + 1)
         finally:
             shown.close(len(pieces) == len(rows))
-    except BaseException:
+    finally:
+        # Sizes still to come, and the bands after an error: no worker should start them.
         client.cancel(futures)
-        raise
     return columns, height, rows, pieces
 
 

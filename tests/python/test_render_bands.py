@@ -80,23 +80,30 @@ def test_bands_with_a_worker_killed_make_the_programs_picture(cluster, tmp_path)
     scene = SCENES / "showcase.ray"
     killed = []
 
-    def die_if_rendering(dask_worker):
+    def die_if_rendering(claim, dask_worker):
         # Run in a worker (sent by value, as a function of this test), which sends SIGKILL to
         # itself if it is rendering a band: the band cannot end between the check and the kill.
+        # Of the workers asked at once, the first to create the claim file dies, no other.
         if any(str(task.key).startswith("rayscene-band-") for task in dask_worker.state.executing):
+            try:
+                os.close(os.open(claim, os.O_CREAT | os.O_EXCL))
+            except FileExistsError:
+                return False
             os.kill(os.getpid(), signal.SIGKILL)
         return False
 
     def kill_a_busy_worker(share):
-        # After the first band, one worker in the middle of a band dies.
+        # After a band comes back, one worker in the middle of a band dies. All are asked in
+        # one round trip: the bands may all be done before a round trip a worker ends.
         if killed:
             return
-        for address, worker in client.scheduler_info()["workers"].items():
-            answer = client.run(die_if_rendering, workers=[address], on_error="return")
-            if isinstance(answer.get(address), OSError):  # the connection closed
-                killed.append(worker["name"])
-                return
-            assert answer == {address: False}
+        names = {address: w["name"] for address, w in client.scheduler_info()["workers"].items()}
+        answers = client.run(die_if_rendering, str(tmp_path / "claim"), on_error="return")
+        for address, answer in answers.items():
+            if isinstance(answer, OSError):  # the connection closed
+                killed.append(names[address])
+            else:
+                assert answer is False, answer
 
     ours = tmp_path / "bands.png"
     picture = rayscene.render_bands(client, scene, ours, bands=48,
@@ -135,6 +142,15 @@ sphere { material = { diffuse = (0.8, 0.2, 0.2); specular = (0.5, 0.5, 0.5); }; 
     return scene
 
 
+def assert_no_files_left(client):
+    """The run's worker plugin is gone from the scheduler, and its files from every worker."""
+    plugins = client.run_on_scheduler(
+        lambda dask_scheduler: [n for n in dask_scheduler.worker_plugins if "rayscene" in n])
+    assert plugins == []
+    kept = client.run(lambda: len(rayscene._shipments))
+    assert set(kept.values()) == {0}, kept
+
+
 def marker_padding():
     """A word found nowhere else, and 3 MB of scene text that repeats it: files big enough that
     Dask would warn of them in a task, and hold bands to the one worker that has them."""
@@ -167,6 +183,7 @@ def test_named_files_go_to_every_worker_once_and_progress_rises_to_one(cluster, 
     # Every worker has the files: the bands are not held to the one that got them first.
     ran = {task["worker"] for task in tasks.data if task["key"].startswith("rayscene-band-")}
     assert len(ran) > 1, "the 16 bands all ran on one worker"
+    assert_no_files_left(client)
 
 
 @pytest.mark.parametrize("texture,options,error,words", [
@@ -197,6 +214,7 @@ def test_a_band_failing_on_the_workers_raises_without_the_scene_and_writes_nothi
     # Neither the error, nor its traceback, nor the workers' logs of it quote the scene.
     assert word not in "".join(traceback.format_exception(raised.value))
     assert word.encode() not in log.read_bytes()
+    assert_no_files_left(client)
 
 
 def test_bands_and_options_are_checked_before_any_work(cluster, tmp_path):
