@@ -144,7 +144,7 @@ def _picture_size(run, width):
 def _band(run, rows, width, depth, antialias, bsp, accel):
     """One band of rows of the run's scene, rendered on one thread."""
     return _scene_of(run).render(width=width, depth=depth, antialias=antialias, bsp=bsp,
-                                      threads=1, rows=rows, accel=accel)
+                                 threads=1, rows=rows, accel=accel)
 
 
 def _band_rows(height, bands):
