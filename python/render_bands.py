@@ -3,7 +3,7 @@
 The rayscene extension runs this file in its own namespace when it is imported, so these are
 rayscene.render_bands and rayscene._...: a band's task pickles by reference, and each worker
 finds it in its own rayscene. Names that are not the module's own start with "_". The
-extension's load, write_png and _output_problem are at hand as globals.
+extension's load, write_png, SceneError and _output_problem are at hand as globals.
 """
 import hashlib as _hashlib
 import os as _os
@@ -14,6 +14,8 @@ import tempfile as _tempfile
 import threading as _threading
 import uuid as _uuid
 
+# The files of the runs under way, by run: each worker gets them once, from _SceneFiles.
+_shipments = {}
 # The scenes this process has loaded for bands, by the digest of their files (oldest first):
 # a worker loads a scene once, however many of its bands it renders.
 _loaded_scenes = {}
@@ -23,13 +25,46 @@ _KEPT_SCENES = 4
 _QUOTED = _re.compile(rb'"([^"]*)"')
 
 
-def _shipment_of(scene):
-    """What a worker needs to load the scene without a shared file system: (digest, folder of
-    the scene below the copy's root, scene file name, ((path below the root, bytes), ...)).
+class _Shipment:
+    """A scene's files on their way to the workers, shown by name and size only so that no log
+    quotes them."""
 
-    The files are the scene and every double-quoted name in it that is a file relative to its
-    folder, "../" names too; the copy mirrors as many of the scene's parent folders as those
-    names climb, so that they resolve alike. Files named by absolute paths are not shipped."""
+    def __init__(self, digest, origin, below, name, files):
+        self.digest = digest  # of the files: a worker loads each scene once
+        self.origin = origin  # the caller's folder that the copy's "scene" folder stands for
+        self.below = below  # the scene's folder in the copy
+        self.name = name  # the scene file's name
+        self.files = files  # ((path below the copy's root, bytes), ...)
+
+    def __repr__(self):
+        size = sum(len(data) for _, data in self.files)
+        return (f"<rayscene files of {self.name!r}: {len(self.files)} files, {size} bytes, "
+                f"sha256 {self.digest[:16]}>")
+
+
+class _SceneFiles:
+    """A Dask worker plugin that gives a run's files to every worker once, workers that join
+    during the run too. The tasks then carry only the run's name: they depend on no data, so
+    any worker may take any band, and no task quotes the files."""
+
+    def __init__(self, run, shipment):
+        self.run, self.shipment = run, shipment
+
+    def __repr__(self):
+        return f"<rayscene-scene-{self.run}: {self.shipment!r}>"
+
+    def setup(self, worker):
+        _shipments[self.run] = self.shipment
+
+    def teardown(self, worker):
+        _shipments.pop(self.run, None)
+
+
+def _shipment_of(scene):
+    """What a worker needs to load the scene without a shared file system: the scene and every
+    double-quoted name in it that is a file relative to its folder, "../" names too. The copy
+    mirrors as many of the scene's parent folders as those names climb, so that they resolve
+    alike. Files named by absolute paths are not shipped."""
     path = _os.fspath(scene)
     with open(path, "rb") as file:
         text = file.read()
@@ -53,56 +88,63 @@ def _shipment_of(scene):
     files = {_os.path.join(below, name): text}
     for rel, data in named.items():  # the scene may name itself
         files.setdefault(_os.path.normpath(_os.path.join(below, rel)), data)
-    files = sorted(files.items())
+    files = tuple(sorted(files.items()))
     digest = _hashlib.sha256()
     for rel, data in files:
         for part in (_os.fsencode(rel), data):
             digest.update(len(part).to_bytes(8, "little") + part)
-    return digest.hexdigest(), below, name, tuple(files)
+    return _Shipment(digest.hexdigest(), folder, below, name, files)
 
 
 def _load_shipment(shipment):
     """Loads a shipped scene from a temporary copy of its files, removed once it has loaded (a
-    loaded scene holds its textures)."""
-    digest, below, name, files = shipment
-    root = _tempfile.mkdtemp(prefix=f"rayscene-{digest[:16]}-")
+    loaded scene holds its textures). A load error names the caller's files, not the copy's."""
+    root = _tempfile.mkdtemp(prefix=f"rayscene-{shipment.digest[:16]}-")
     try:
-        for rel, data in files:
+        for rel, data in shipment.files:
             target = _os.path.join(root, rel)
             _os.makedirs(_os.path.dirname(target), exist_ok=True)
             with open(target, "wb") as file:
                 file.write(data)
-        return load(_os.path.join(root, below, name))
+        try:
+            return load(_os.path.join(root, shipment.below, shipment.name))
+        except SceneError as failure:
+            copy = _os.path.join(root, "scene")
+            message = str(failure)
+            if copy not in message:
+                raise
+            error = SceneError(message.replace(copy, shipment.origin))
+            error.line, error.column = failure.line, failure.column
+        raise error
     finally:
         _shutil.rmtree(root, ignore_errors=True)
 
 
-def _scene_of(shipment):
-    """The shipped scene, loaded once in this process."""
-    digest = shipment[0]
+def _scene_of(run):
+    """The scene of the run, loaded once in this process."""
+    shipment = _shipments.get(run)
+    if shipment is None:
+        raise RuntimeError(f"render_bands(): this worker has no files for run {run}: "
+                           "the run has ended")
     with _loading:
-        scene = _loaded_scenes.get(digest)
+        scene = _loaded_scenes.get(shipment.digest)
         if scene is None:
             scene = _load_shipment(shipment)
             while len(_loaded_scenes) >= _KEPT_SCENES:
                 del _loaded_scenes[next(iter(_loaded_scenes))]
-            _loaded_scenes[digest] = scene
+            _loaded_scenes[shipment.digest] = scene
         return scene
 
 
-def _shipped(shipment):
-    return shipment
+def _picture_size(run, width):
+    """(width, height) of the run's picture, found on a worker."""
+    return _scene_of(run).size(width)
 
 
-def _picture_size(shipment, width):
-    """(width, height) of the shipped scene's picture, found on a worker."""
-    return _scene_of(shipment).size(width)
-
-
-def _band(shipment, rows, width, depth, antialias, bsp, accel):
-    """One band of rows of the shipped scene, rendered on one thread."""
-    return _scene_of(shipment).render(width=width, depth=depth, antialias=antialias, bsp=bsp,
-                                      threads=1, rows=rows, accel=accel)
+def _band(run, rows, width, depth, antialias, bsp, accel):
+    """One band of rows of the run's scene, rendered on one thread."""
+    return _scene_of(run).render(width=width, depth=depth, antialias=antialias, bsp=bsp,
+                                 threads=1, rows=rows, accel=accel)
 
 
 def _band_rows(height, bands):
@@ -147,6 +189,44 @@ def _whole_number(value, name):
     return value.__index__()
 
 
+def _render(client, run, threads, bands, progress, width, options):
+    """Renders the bands of the run whose files the workers have: (columns, height, the
+    bands' rows, {band number: its pixels})."""
+    from distributed import as_completed
+
+    futures = []
+    try:
+        # Every worker loads the scene at once, each finding the picture's size; the first size
+        # found cuts the bands. Loading one after the other would add a load to the run.
+        futures += [client.submit(_picture_size, run, width, key=f"rayscene-size-{run}-{k}",
+                                  workers=[address], allow_other_workers=True)
+                    for k, address in enumerate(threads)]
+        columns, height = next(as_completed(futures, with_results=True))[1]
+        if bands is None:
+            bands = 2 * sum(threads.values())
+        rows = _band_rows(height, min(max(bands, 1), height))
+        shown = _Progress(progress, height)
+        n = len(rows)
+        band_futures = client.map(_band, [run] * n, rows, [width] * n,
+                                  *([option] * n for option in options),
+                                  key=[f"rayscene-band-{run}-{k}" for k in range(n)])
+        futures += band_futures
+        band_of = {future.key: k for k, future in enumerate(band_futures)}
+        pieces = {}
+        try:
+            # Results come with their futures, in batches: no round trip a band.
+            for future, piece in as_completed(band_futures, with_results=True):
+                k = band_of[future.key]
+                pieces[k] = piece
+                shown.rows_done(rows[k][1] - rows[k][0] + 1)
+        finally:
+            shown.close(len(pieces) == len(rows))
+    finally:
+        # Sizes still to come, and the bands after an error: no worker should start them.
+        client.cancel(futures)
+    return columns, height, rows, pieces
+
+
 def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
                  antialias=False, bsp=True, progress=None, accel=None):
     """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
@@ -160,7 +240,7 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     structure as for render. A band that raises stops the others and its error reaches the
     caller; nothing is written then."""
     try:
-        from distributed import as_completed
+        import distributed  # noqa: F401
     except ImportError as missing:
         raise ImportError("render_bands() needs Dask's distributed package "
                           "(Debian: python3-distributed)") from missing
@@ -182,36 +262,24 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
         if problem:
             raise OSError(f"Unable to write image file '{_os.fsdecode(output)}'. {problem}")
 
+    threads = client.nthreads()
+    if not threads:
+        raise RuntimeError("render_bands(): the cluster has no workers to send the scene to "
+                           "(client.wait_for_workers(n) waits for them)")
     shipment = _shipment_of(scene)
     run = _uuid.uuid4().hex[:12]
-    # A task of its own rather than scattered data: if the worker holding it dies, Dask makes
-    # it again from the task.
-    shipped = client.submit(_shipped, shipment, key=f"rayscene-scene-{run}")
-    futures = [shipped]
+    plugin = f"rayscene-scene-{run}"
+    client.register_worker_plugin(_SceneFiles(run, shipment), name=plugin)
     try:
-        columns, height = client.submit(_picture_size, shipped, width,
-                                        key=f"rayscene-size-{run}").result()
-        if bands is None:
-            bands = 2 * sum(client.nthreads().values())
-        rows = _band_rows(height, min(max(bands, 1), height))
-        shown = _Progress(progress, height)
-        n = len(rows)
-        futures += client.map(_band, [shipped] * n, rows, [width] * n, [depth] * n,
-                              [antialias] * n, [bsp] * n, [accel] * n,
-                              key=[f"rayscene-band-{run}-{k}" for k in range(n)])
-        band_of = {future.key: k for k, future in enumerate(futures[1:])}
-        pieces = {}
-        try:
-            # Results come with their futures, in batches: no round trip a band.
-            for future, piece in as_completed(futures[1:], with_results=True):
-                k = band_of[future.key]
-                pieces[k] = piece
-                shown.rows_done(rows[k][1] - rows[k][0] + 1)
-        finally:
-            shown.close(len(pieces) == len(rows))
+        columns, height, rows, pieces = _render(client, run, threads, bands, progress, width,
+                                                (depth, antialias, bsp, accel))
     except BaseException:
-        client.cancel(futures)
+        try:
+            client.unregister_worker_plugin(plugin)
+        except Exception:  # noqa: BLE001 - the render's own error says more
+            pass
         raise
+    client.unregister_worker_plugin(plugin)
     picture = numpy.concatenate([pieces[k] for k in range(len(rows))])
     if picture.shape != (height, columns, 3):
         raise RuntimeError(f"render_bands(): the bands make a picture of shape "

@@ -6,11 +6,15 @@ import signal
 import subprocess
 import sys
 import time
+import traceback
+import uuid
+import warnings
 
 import numpy as np
 import pytest
 
 distributed = pytest.importorskip("distributed")
+import distributed.worker  # noqa: E402
 
 import rayscene  # noqa: E402
 from conftest import SCENES, run_program  # noqa: E402
@@ -29,8 +33,8 @@ def wait_for_file(path, processes, seconds=60):
 
 @pytest.fixture(scope="module")
 def cluster(tmp_path_factory):
-    """(client, {worker name: its process}) for a scheduler on the loopback address and 16
-    workers that import this build's rayscene."""
+    """(client, {worker name: its process}, the cluster's log file) for a scheduler on the
+    loopback address and 16 workers that import this build's rayscene."""
     folder = tmp_path_factory.mktemp("cluster")
     address_file = folder / "scheduler.json"
     module_folder = str(pathlib.Path(rayscene.__file__).parent)
@@ -57,7 +61,7 @@ def cluster(tmp_path_factory):
                                   "--local-directory", str(folder / name))
         client = distributed.Client(scheduler_file=str(address_file), timeout=60)
         client.wait_for_workers(WORKERS, timeout=60)
-        yield client, workers
+        yield client, workers, folder / "cluster.log"
     finally:
         try:
             if client is not None:
@@ -71,28 +75,35 @@ def cluster(tmp_path_factory):
 
 
 def test_bands_with_a_worker_killed_make_the_programs_picture(cluster, tmp_path):
-    client, workers = cluster
+    client, workers, _ = cluster
     options = {"width": 480, "depth": 5, "antialias": True}
     scene = SCENES / "showcase.ray"
     killed = []
 
-    def die_if_rendering(dask_worker):
+    def die_if_rendering(claim, dask_worker):
         # Run in a worker (sent by value, as a function of this test), which sends SIGKILL to
         # itself if it is rendering a band: the band cannot end between the check and the kill.
+        # Of the workers asked at once, the first to create the claim file dies, no other.
         if any(str(task.key).startswith("rayscene-band-") for task in dask_worker.state.executing):
+            try:
+                os.close(os.open(claim, os.O_CREAT | os.O_EXCL))
+            except FileExistsError:
+                return False
             os.kill(os.getpid(), signal.SIGKILL)
         return False
 
     def kill_a_busy_worker(share):
-        # After the first band, one worker in the middle of a band dies.
+        # After a band comes back, one worker in the middle of a band dies. All are asked in
+        # one round trip: the bands may all be done before a round trip a worker ends.
         if killed:
             return
-        for address, worker in client.scheduler_info()["workers"].items():
-            answer = client.run(die_if_rendering, workers=[address], on_error="return")
-            if isinstance(answer.get(address), OSError):  # the connection closed
-                killed.append(worker["name"])
-                return
-            assert answer == {address: False}
+        names = {address: w["name"] for address, w in client.scheduler_info()["workers"].items()}
+        answers = client.run(die_if_rendering, str(tmp_path / "claim"), on_error="return")
+        for address, answer in answers.items():
+            if isinstance(answer, OSError):  # the connection closed
+                killed.append(names[address])
+            else:
+                assert answer is False, answer
 
     ours = tmp_path / "bands.png"
     picture = rayscene.render_bands(client, scene, ours, bands=48,
@@ -107,9 +118,10 @@ def test_bands_with_a_worker_killed_make_the_programs_picture(cluster, tmp_path)
     assert np.array_equal(picture, rayscene.load(scene).render(**options))
 
 
-def write_scene(folder, texture_bytes):
+def write_scene(folder, texture_bytes, padding=b""):
     """scenes/one/scene.ray naming ../maps/wall.png (which climbs out of its folder) and
-    maps/floor.png of its own folder, with the named wall texture's bytes."""
+    maps/floor.png of its own folder, with the named wall texture's bytes; padding goes into a
+    comment near its start."""
     here = folder / "scenes" / "one"
     (here / "maps").mkdir(parents=True)
     (folder / "scenes" / "maps").mkdir()
@@ -117,7 +129,7 @@ def write_scene(folder, texture_bytes):
     rayscene.write_png(here / "maps" / "floor.png", np.repeat(checks[:, :, None], 3, axis=2))
     (folder / "scenes" / "maps" / "wall.png").write_bytes(texture_bytes)
     scene = here / "scene.ray"
-    scene.write_text("""QOV-raytracer 1.1
+    scene.write_bytes(b"QOV-raytracer 1.1\n/* " + padding + b""" */
 camera { position = (0, 1.5, 6); look_at = (0, 0, 0); fov = 40; aspectratio = 1.5; }
 point_light { position = (-4, 5, 4); color = (1, 1, 1);
     constant_attenuation_coeff = 1; quadratic_attenuation_coeff = 0; }
@@ -130,45 +142,83 @@ sphere { material = { diffuse = (0.8, 0.2, 0.2); specular = (0.5, 0.5, 0.5); }; 
     return scene
 
 
-def test_named_files_go_to_the_workers_and_progress_rises_to_one(cluster, tmp_path, monkeypatch):
-    client, _ = cluster
+def assert_no_files_left(client):
+    """The run's worker plugin is gone from the scheduler, and its files from every worker."""
+    plugins = client.run_on_scheduler(
+        lambda dask_scheduler: [n for n in dask_scheduler.worker_plugins if "rayscene" in n])
+    assert plugins == []
+    kept = client.run(lambda: len(rayscene._shipments))
+    assert set(kept.values()) == {0}, kept
+
+
+def marker_padding():
+    """A word found nowhere else, and 3 MB of scene text that repeats it: files big enough that
+    Dask would warn of them in a task, and hold bands to the one worker that has them."""
+    word = f"scenetext{uuid.uuid4().hex}"
+    return word, (word + " ").encode() * (3_000_000 // (len(word) + 1))
+
+
+def test_named_files_go_to_every_worker_once_and_progress_rises_to_one(cluster, tmp_path,
+                                                                       monkeypatch):
+    client, _, _ = cluster
     wall = np.zeros((4, 4, 3), np.uint8)
     wall[:, :, 2] = np.arange(16, dtype=np.uint8).reshape(4, 4) * 16
     rayscene.write_png(tmp_path / "wall.png", wall)
-    scene = write_scene(tmp_path, (tmp_path / "wall.png").read_bytes())
+    scene = write_scene(tmp_path, (tmp_path / "wall.png").read_bytes(), marker_padding()[1])
     shares = []
     # From another folder: nothing on the workers may rely on this one.
     monkeypatch.chdir(tmp_path / "scenes" / "maps")
-    picture = rayscene.render_bands(client, scene, bands=12, width=90, depth=2,
-                                    progress=shares.append)
+    # Dask warns of a large object in a task once a process: let it warn again.
+    monkeypatch.setattr(distributed.worker, "_warn_dumps_warned", [False], raising=False)
+    with warnings.catch_warnings(record=True) as caught, \
+            distributed.get_task_stream(client) as tasks:
+        warnings.simplefilter("always")
+        picture = rayscene.render_bands(client, scene, bands=16, width=90, depth=2,
+                                        progress=shares.append)
     assert np.array_equal(picture, rayscene.load(scene).render(width=90, depth=2))
     assert shares[-1] == 1.0 and all(0 < s < 1 for s in shares[:-1])
     assert shares == sorted(set(shares))
+    large = [str(w.message) for w in caught if "large" in str(w.message).lower()]
+    assert not large, large[0][:200]
+    # Every worker has the files: the bands are not held to the one that got them first.
+    ran = {task["worker"] for task in tasks.data if task["key"].startswith("rayscene-band-")}
+    assert len(ran) > 1, "the 16 bands all ran on one worker"
+    assert_no_files_left(client)
 
 
 @pytest.mark.parametrize("texture,options,error,words", [
-    # A texture that is here but is no picture: the workers cannot load the scene.
-    (b"\x89PNG\r\n\x1a\n not a picture", {}, rayscene.SceneError,
-     "Unable to load texture map .*wall.png"),
+    # A texture that is here but is no picture: the workers cannot load the scene, and say so
+    # as a load here does, naming the caller's file rather than their copy of it.
+    (b"\x89PNG\r\n\x1a\n not a picture", {}, rayscene.SceneError, "Unable to load texture map"),
     # It loads, and every band refuses its options.
     (None, {"depth": 1001}, ValueError, "Recursion level 1001 is too deep"),
 ])
-def test_a_band_failing_on_the_workers_raises_and_writes_nothing(cluster, tmp_path, texture,
-                                                                   options, error, words):
-    client, _ = cluster
+def test_a_band_failing_on_the_workers_raises_without_the_scene_and_writes_nothing(
+        cluster, tmp_path, texture, options, error, words):
+    client, _, log = cluster
     if texture is None:
         rayscene.write_png(tmp_path / "wall.png", np.zeros((2, 2, 3), np.uint8))
         texture = (tmp_path / "wall.png").read_bytes()
-    scene = write_scene(tmp_path, texture)
+    word, padding = marker_padding()
+    scene = write_scene(tmp_path, texture, padding)
     output = tmp_path / "out.png"
-    with pytest.raises(error, match=words):
+    with pytest.raises(error) as raised:
         rayscene.render_bands(client, scene, output, bands=8, width=60, progress=False,
                               **options)
+    assert words in str(raised.value)
+    if error is rayscene.SceneError:
+        with pytest.raises(error) as here:
+            rayscene.load(scene)
+        assert str(raised.value) == str(here.value)
     assert not output.exists()
+    # Neither the error, nor its traceback, nor the workers' logs of it quote the scene.
+    assert word not in "".join(traceback.format_exception(raised.value))
+    assert word.encode() not in log.read_bytes()
+    assert_no_files_left(client)
 
 
 def test_bands_and_options_are_checked_before_any_work(cluster, tmp_path):
-    client, _ = cluster
+    client, _, _ = cluster
     scene = SCENES / "primitives.ray"
     with pytest.raises(ValueError, match="at least 1"):
         rayscene.render_bands(client, scene, bands=0)
