@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tracer/reporter.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Scenes generated deterministically in code for the benchmarks. Each comes back filled but
 // not initialized, so that callers can time initialize (the BSP build) on its own.

@@ -20,14 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "accel/nearest_hit_factory.h"
 #include "bench/bench_scenes.h"
 #include "bench/measures.h"
 #include "bench/native_embree.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
-#include "world/light.h"
-#include "world/scene.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -108,8 +109,9 @@ struct CastScene {
 
 bool runScene(const CastScene& entry, const Options& o) {
     BenchScene bench = entry.make();
-    bench.scene->initialize(Accel::Embree);
-    bench.scene->prepare(Accel::Bsp);
+    bench.scene->initialize();
+    prepareNearestHit(*bench.scene, Accel::Embree);
+    prepareNearestHit(*bench.scene, Accel::Bsp);
     RayTracer tracer;
     tracer.setScene(std::move(bench.scene));
     const Scene& scene = *tracer.getScene();

@@ -8,6 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "accel/bsp_tree.h"
+#include "accel/nearest_hit_factory.h"
 #include "bench/bench_scenes.h"
 #include "bench/packet_walk.h"
 #include "geometry/box.h"
@@ -16,7 +18,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -119,6 +121,7 @@ Grid& grid(int count) {
         slot = std::make_unique<Grid>(
             Grid{count == 0 ? makeMesh(200000) : makeSphereGrid(count), {}, {}, {}});
         slot->bench.scene->initialize();
+        prepareNearestHit(*slot->bench.scene, Accel::Bsp);
         for (int j = 0; j < 64; ++j) {
             for (int i = 0; i < 64; ++i) {
                 Ray ray;
@@ -144,7 +147,7 @@ Grid& grid(int count) {
 
 void bspWalk(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
-    const BspTree& tree = *g.bench.scene->bspTree;
+    const BspTree& tree = *bspTreeOf(*g.bench.scene);
     size_t i = 0;
     for (auto _ : state) {
         const Ray& ray = g.rays[i];
@@ -177,7 +180,7 @@ BENCHMARK(sceneQuery)->Args({1000, 1})->Args({100000, 1})->Threads(1)->Threads(2
 // (once for a whole packet) and leaves visited per ray.
 void walkRuns(benchmark::State& state) {
     Grid& g = grid(static_cast<int>(state.range(0)));
-    const BspTree& tree = *g.bench.scene->bspTree;
+    const BspTree& tree = *bspTreeOf(*g.bench.scene);
     const bool shadows = state.range(1) != 0;
     const bool packet = state.range(2) != 0;
     const std::vector<Ray>& rays = shadows ? g.shadows : g.runs;

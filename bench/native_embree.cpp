@@ -7,7 +7,7 @@
 
 #include "geometry/sphere.h"
 #include "geometry/trimesh.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 FloatRay FloatRay::from(const Ray& ray, double tnear, double reach) {
     return {{static_cast<float>(ray.origin.x), static_cast<float>(ray.origin.y),

@@ -45,7 +45,7 @@
 #include "geometry/trimesh.h"
 #include "image/image_io.h"
 #include "tracer/ray_tracer.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

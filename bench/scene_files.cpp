@@ -14,7 +14,7 @@
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
 #include "scene/transform.h"
-#include "world/light.h"
+#include "scene/light.h"
 
 namespace {
 

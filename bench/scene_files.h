@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Writers of a scene built in code as a scene file: in our own language, and in POV-Ray's, so
 // that both renderers can be timed on the same scene. Both files hold the same geometry (the

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "accel/bsp_tree.h"
+#include "accel/nearest_hit_factory.h"
 #include "bench/bench_scenes.h"
 #include "bench/in_child.h"
 #include "bench/measures.h"
@@ -33,7 +35,7 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -127,7 +129,8 @@ void timeBuilds(const SceneSpec& sceneEntry, int rounds, SceneResult& result) {
             const int which = (i + k) % 2;
             BenchScene fresh = sceneEntry.make();
             const double cpuStart = processCpuMilliseconds();
-            fresh.scene->initialize(which == 0 ? Accel::Bsp : Accel::Embree);
+            fresh.scene->initialize();
+            prepareNearestHit(*fresh.scene, which == 0 ? Accel::Bsp : Accel::Embree);
             cpu[which].push_back(processCpuMilliseconds() - cpuStart);
             wall[which].push_back(fresh.scene->treeBuildSeconds * 1000);
         }
@@ -198,11 +201,12 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
     const double cpuStart = processCpuMilliseconds();
     start = Clock::now();
     bench.scene->initialize();
+    prepareNearestHit(*bench.scene, Accel::Bsp);
     result.buildMs = millisecondsSince(start);
     result.buildCpuMs = processCpuMilliseconds() - cpuStart;
     std::snprintf(result.name, sizeof result.name, "%s", bench.name.c_str());
     result.objects = static_cast<int>(bench.scene->boundedObjects.size());
-    const BspTree& tree = *bench.scene->bspTree;
+    const BspTree& tree = *bspTreeOf(*bench.scene);
     result.nodes = static_cast<int>(tree.nodes.size());
     result.entries = static_cast<int>(tree.leafObjects.size());
     for (const BspNode& node : tree.nodes) {
@@ -225,7 +229,7 @@ SceneResult runScene(const SceneSpec& sceneEntry, const std::string& file, const
             result.peakMegabytes = (statusKilobytes("VmHWM") - baseline) / 1024.0;
             const double embreeCpuStart = processCpuMilliseconds();
             start = Clock::now();
-            tracer.getScene()->prepare(Accel::Embree);
+            prepareNearestHit(*tracer.getScene(), Accel::Embree);
             result.embreeBuildMs = millisecondsSince(start);
             result.embreeBuildCpuMs = processCpuMilliseconds() - embreeCpuStart;
         }

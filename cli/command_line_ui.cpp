@@ -17,13 +17,13 @@
 #include <sstream>
 #include <string>
 
-#include "cli/band_merge.h"
+#include "farm/band_merge.h"
 #include "cli/option_scanner.h"
 #include "cli/progress_line.h"
 #include "cli/render_progress.h"
 #include "cli/work_profile.h"
-#include "frontend/integer_text.h"
-#include "frontend/same_file.h"
+#include "cli/integer_text.h"
+#include "image/same_file.h"
 #include "image/image_io.h"
 #include "image/output_check.h"
 #include "image/output_file.h"
@@ -34,7 +34,7 @@
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
 #include "tracer/scene_from_text.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "cli/option_scanner.h"
-#include "cli/row_band.h"
-#include "frontend/trace_ui.h"
+#include "farm/row_band.h"
+#include "cli/trace_ui.h"
 #include "tracer/render.h"
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"

@@ -1,7 +1,7 @@
 #include "cli/render_progress.h"
 
 #include "cli/progress_line.h"
-#include "frontend/progress_percent.h"
+#include "tracer/progress_percent.h"
 
 void ProgressOnTerminal::show(const Render& run, std::chrono::steady_clock::time_point start) {
     if (!work) {

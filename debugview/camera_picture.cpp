@@ -7,7 +7,7 @@
 
 #include "debugview/view_settings.h"
 #include "tracer/ray_tracer.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "debugview/scene_drawing.h"
 #include "debugview/view_settings.h"
 #include "tracer/ray_tracer.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 Mat4 alignmentMatrix(const Camera& camera) {
     const Vec3 backward = cross(camera.u, camera.v);

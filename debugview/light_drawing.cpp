@@ -6,8 +6,8 @@
 #include <GL/gl.h>
 
 #include "debugview/gl_painter.h"
-#include "world/light.h"
-#include "world/scene.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

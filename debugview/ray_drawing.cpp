@@ -3,7 +3,7 @@
 #include <GL/gl.h>
 
 #include "debugview/view_settings.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "debugview/gl_painter.h"
 #include "debugview/view_settings.h"
 #include "scene/transform.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "world/scene.h"
+#include "scene/scene.h"
 
 Trimesh::Trimesh(Scene* s, std::unique_ptr<Material> m, const Transform* t)
     : MaterialSceneObject(s, std::move(m)) {

@@ -9,7 +9,7 @@
 #include "math/matrix_checks.h"
 #include "parser/float_narrowing.h"
 #include "parser/parser_exceptions.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

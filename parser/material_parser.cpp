@@ -4,7 +4,7 @@
 
 #include "parser/parser_exceptions.h"
 #include "scene/shown_name.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 MaterialParser::MaterialParser(Tokenizer& t, std::vector<std::string>& warningList,
                                std::string directory)

@@ -3,8 +3,8 @@
 
 #include "parser/float_narrowing.h"
 #include "parser/once_only_attributes.h"
-#include "world/light.h"
-#include "world/scene.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 Parser::Parser(Tokenizer& t, std::string directory, ParseGoal parseGoal)
     : ValueReader(t),

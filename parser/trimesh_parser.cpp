@@ -7,7 +7,7 @@
 
 #include "geometry/trimesh.h"
 #include "parser/parser_exceptions.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

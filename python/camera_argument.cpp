@@ -4,10 +4,10 @@
 #include <string>
 
 #include "python/python_values.h"
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 #include "python/whole_number.h"
 #include "scene/camera_block.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace py = pybind11;
 

@@ -3,7 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 
 // The element type of the picture render returns: the bytes, or the colours they are made of.
 enum class PictureType { Bytes, Float64, Float32 };

@@ -7,7 +7,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 #include "python/whole_number.h"
 
 // Makes the request of a channels() call from its arguments, checked as render's are (and

@@ -26,7 +26,7 @@
 #include "python/render_bands_source.h"
 #include "python/scene_pickling.h"
 #include "python/scene_properties.h"
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 #include "python/whole_number.h"
 #include "accel/embree_index.h"
 #include "tracer/scene_from_text.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 
 namespace py = pybind11;
 

@@ -8,9 +8,9 @@
 
 #include "python/camera_argument.h"
 #include "python/python_values.h"
-#include "python/script_scene.h"
-#include "world/light.h"
-#include "world/scene.h"
+#include "tracer/scene_session.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 namespace py = pybind11;
 

@@ -6,7 +6,7 @@
 #include "math/ray.h"
 #include "scene/intersection.h"
 #include "tracer/ray_tracer.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 ObjectIndex objectIndexOf(const Scene& scene) {
     ObjectIndex index;

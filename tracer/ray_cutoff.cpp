@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "geometry/trimesh.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "world/scene.h"
+#include "scene/scene.h"
 
 RayTracer::RayTracer() = default;
 RayTracer::RayTracer(Scene& borrowed) : scene(&borrowed) {}

@@ -6,7 +6,7 @@
 #include "tracer/ray_tracer.h"
 #include "tracer/reporter.h"
 #include "tracer/scene_from_text.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

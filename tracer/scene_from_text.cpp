@@ -3,18 +3,26 @@
 #include <filesystem>
 #include <optional>
 
+#include "accel/embree_index.h"
+#include "accel/nearest_hit_factory.h"
 #include "parser/parser.h"
 #include "parser/parser_exceptions.h"
 #include "parser/source_echo.h"
 #include "parser/tokenizer.h"
 #include "scene/texture_map.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 SceneReading readScene(std::istream& text, const std::string& folder, Accel accel) {
     SceneReading reading = parseScene(text, folder, ParseGoal::WholeScene);
     if (reading.scene) {
         try {
-            reading.scene->initialize(accel);
+            reading.scene->initialize();
+            // Without a structure the BSP tree is built all the same, so that a front end can
+            // turn it on later; the plain list is made first, so the tree's time is kept.
+            if (accel == Accel::None) {
+                prepareNearestHit(*reading.scene, Accel::None);
+            }
+            prepareNearestHit(*reading.scene, accel == Accel::None ? Accel::Bsp : accel);
         } catch (const EmbreeUnavailable& e) {
             reading.scene.reset();
             reading.error = embreeRefusal(e);

@@ -5,7 +5,7 @@
 #include "scene/intersection.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

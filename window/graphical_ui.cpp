@@ -12,8 +12,8 @@
 #include <FL/fl_ask.H>
 
 #include "debugview/debugging_window.h"
-#include "frontend/progress_percent.h"
-#include "frontend/same_file.h"
+#include "tracer/progress_percent.h"
+#include "image/same_file.h"
 #include "image/output_check.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"

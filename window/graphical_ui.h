@@ -6,7 +6,7 @@
 
 #include <FL/Fl_Menu_Item.H>
 
-#include "frontend/trace_ui.h"
+#include "cli/trace_ui.h"
 #include "tracer/render_statistics.h"
 #include "window/file_watch.h"
 

@@ -6,7 +6,7 @@
 #include <FL/Fl_Int_Input.H>
 #include <FL/Fl_Window.H>
 
-#include "frontend/integer_text.h"
+#include "cli/integer_text.h"
 #include "window/save_choice.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <FL/gl.h>
 
 #include "debugview/debugging_window.h"
-#include "frontend/trace_ui.h"
+#include "cli/trace_ui.h"
 #include "image/image_io.h"
 #include "scene/trace_counts.h"
 #include "tracer/cost_map.h"

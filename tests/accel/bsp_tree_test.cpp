@@ -1,3 +1,4 @@
+#include "accel/nearest_hit_factory.h"
 #include "accel/bsp_tree.h"
 
 #include <atomic>
@@ -19,7 +20,7 @@
 #include "support/random_scenes.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -170,13 +171,14 @@ TEST(BspBuild, ASpanningObjectIsInEveryLeafAndSplittingStopsAtFiveOrAtDepth13) {
 TEST(BspBuild, EmptySceneGivesOneEmptyLeafWithAZeroCell) {
     Scene scene;
     scene.initialize();
-    ASSERT_NE(scene.bspTree, nullptr);
-    ASSERT_EQ(scene.bspTree->nodes.size(), 1u);
-    EXPECT_TRUE(scene.bspTree->root().isLeaf());
-    EXPECT_EQ(scene.bspTree->root().objectCount, 0u);
-    EXPECT_EQ(scene.bspTree->root().bounds, BoundingBox());
-    EXPECT_EQ(scene.bspTree->maxDepth, 13);
-    EXPECT_EQ(scene.bspTree->leafSize, 5u);
+    prepareNearestHit(scene, Accel::Bsp);
+    ASSERT_NE(bspTreeOf(scene), nullptr);
+    ASSERT_EQ(bspTreeOf(scene)->nodes.size(), 1u);
+    EXPECT_TRUE(bspTreeOf(scene)->root().isLeaf());
+    EXPECT_EQ(bspTreeOf(scene)->root().objectCount, 0u);
+    EXPECT_EQ(bspTreeOf(scene)->root().bounds, BoundingBox());
+    EXPECT_EQ(bspTreeOf(scene)->maxDepth, 13);
+    EXPECT_EQ(bspTreeOf(scene)->leafSize, 5u);
     Intersection isect;
     EXPECT_FALSE(scene.intersect(rayAlong({0, 0, 1}, {0, 0, -1}), isect, {}));
 }
@@ -237,7 +239,7 @@ TEST_F(BspWalk, RaysParallelToOrStartingOnTheRootPlaneVisitOneSide) {
         right.push_back(sphereAt({3, 2.0 * i, 0}, 0.5));
     }
     auto scene = builder.finish();
-    const BspTree& tree = *scene->bspTree;
+    const BspTree& tree = *bspTreeOf(*scene);
     ASSERT_EQ(tree.root().axis, 0);
     ASSERT_EQ(tree.root().split, 0);
 
@@ -329,7 +331,7 @@ TEST_F(BspWalk, NearCellRefusesHitsBeyondItsStretchAndTheFarCellFindsThem) {
     }
     sphereAt({3.7, -4, 0}, 0.3);
     auto scene = builder.finish();
-    const BspTree& tree = *scene->bspTree;
+    const BspTree& tree = *bspTreeOf(*scene);
     ASSERT_EQ(tree.root().split, 0);
 
     const Ray ray = rayAlong({-1.5, 0, 0}, {1, 1, 0});
@@ -363,7 +365,7 @@ TEST_F(BspWalk, OriginInsideTheSceneBoxFindsWhatTheListFinds) {
     }
     auto scene = builder.finish();
     const Ray ray = rayAlong({0.1, 1.0, -1}, {-1, -0.3, 0});
-    ASSERT_LT(scene->bspTree->clipRay(ray).tMin, 0);
+    ASSERT_LT(bspTreeOf(*scene)->clipRay(ray).tMin, 0);
     Intersection withTree, withList;
     ASSERT_TRUE(scene->intersect(ray, withTree, {}));
     ASSERT_TRUE(scene->intersect(ray, withList, {.accel = Accel::None}));
@@ -384,7 +386,7 @@ TEST_F(BspWalk, NearerSphereReplacesABlendedMeshHitInTheSameLeaf) {
     ASSERT_TRUE(m.addFace(0, 1, 2));
     CountingSphere* sphere = sphereAt({0, 0, 2}, 0.5);
     auto finished = builder.finish();
-    ASSERT_TRUE(finished->bspTree->root().isLeaf());
+    ASSERT_TRUE(bspTreeOf(*finished)->root().isLeaf());
 
     Intersection isect;
     ASSERT_TRUE(finished->intersect(rayAlong({0, 0, 5}, {0, 0, -1}), isect, {}));

@@ -1,3 +1,4 @@
+#include "accel/nearest_hit_factory.h"
 #include "accel/embree_index.h"
 
 #include <cmath>
@@ -14,7 +15,7 @@
 #include "support/random_scenes.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(EmbreeRandomized, EmbreeGivesTheListsHitAndTheTreesBarNearTies) {
     int rays = 0, hits = 0, nearTies = 0, looseObjects = 0;
     for (int sceneIndex = 0; sceneIndex < 20; ++sceneIndex) {
         auto scene = randomScene(draw, true);
-        scene->prepare(Accel::Embree);
+        prepareNearestHit(*scene, Accel::Embree);
         for (const SceneObject* object : scene->boundedObjects) {
             looseObjects += object->hitsStayInBounds() ? 0 : 1;
         }
@@ -172,7 +173,7 @@ TEST(EmbreeIndexCases, TiesMissesAndSceneShapesAnswerAsTheList) {
         SceneBuilder b;
         c.build(b, atFour);
         auto scene = b.finish();
-        scene->prepare(Accel::Embree);
+        prepareNearestHit(*scene, Accel::Embree);
         Intersection withEmbree, withList;
         const bool found = scene->intersect(c.ray, withEmbree, embree);
         ASSERT_EQ(found, c.hit);
@@ -196,7 +197,7 @@ TEST(EmbreeIndexCases, ScenesReachingBeyond1e18AreRefused) {
         b.add<Sphere>(translation(0, -far, 0), Material());
         auto scene = b.finish();
         try {
-            scene->prepare(Accel::Embree);
+            prepareNearestHit(*scene, Accel::Embree);
             ADD_FAILURE() << "accepted";
         } catch (const EmbreeUnavailable& refusal) {
             EXPECT_NE(std::string(refusal.what()).find("1e18"), std::string::npos)
@@ -212,7 +213,7 @@ TEST(EmbreeIndexCases, ScenesReachingBeyond1e18AreRefused) {
     b.add<Sphere>(Mat4::identity(), Material());
     b.add<Sphere>(translation(9e17, 0, 0), Material());
     auto scene = b.finish();
-    scene->prepare(Accel::Embree);
+    prepareNearestHit(*scene, Accel::Embree);
     for (const Ray& ray : {rayAlong({9e17, 0, 5}, {0, 0, -1}), rayAlong({9e17, 0, 0}, {-1, 0, 0}),
                            rayAlong({9e17 - 10, 0.5, 0}, {1, 0, 0})}) {
         Intersection withEmbree, withList;
@@ -235,7 +236,7 @@ TEST(EmbreeIndexCases, RaysEmbreeRefusesAreAnsweredAsTheList) {
     b.add<Box>(translation(2, 0, 0), Material());
     b.add<Cone>(translation(-2, 0, 0), Material(), 1.0, 1.0, 0.5, true);
     auto scene = b.finish();
-    scene->prepare(Accel::Embree);
+    prepareNearestHit(*scene, Accel::Embree);
     const Ray rays[] = {
         Ray({nan, nan, nan}, {0, 0, -1}, RayKind::Visibility),
         Ray({0, 0, 5}, {nan, nan, nan}, RayKind::Visibility),
@@ -261,7 +262,7 @@ TEST(EmbreeIndexCases, CountsCountObjectTests) {
     b.add<Sphere>(translation(0, 0, 0), Material());
     b.add<Sphere>(translation(0, 6, 0), Material());
     auto scene = b.finish();
-    scene->prepare(Accel::Embree);
+    prepareNearestHit(*scene, Accel::Embree);
     struct Case {
         const char* what;
         Ray ray;
@@ -297,7 +298,7 @@ TEST(EmbreeIndexCases, RaysThroughFarBoxEdgesFindWhatTheListFinds) {
                    Material());
     }
     auto scene = b.finish();
-    scene->prepare(Accel::Embree);
+    prepareNearestHit(*scene, Accel::Embree);
     RandomDraws draw(7);
     int hits = 0;
     for (const Block& block : blocks) {

@@ -1,3 +1,4 @@
+#include "accel/nearest_hit_factory.h"
 #include "bench/packet_walk.h"
 
 #include <bit>
@@ -9,7 +10,7 @@
 #include "accel/bsp_tree.h"
 #include "support/random_scenes.h"
 #include "support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ TEST(PacketWalk, EachRayGetsWhatItsOwnWalkGets) {
         for (int p = 0; p < 400; ++p) {
             Ray group[PacketWidth];
             const int count = makeRays(draw, *scene, group, PacketWidth);
-            for (const BspTree* tree : {scene->bspTree.get(), &shallow}) {
+            for (const BspTree* tree : {bspTreeOf(*scene), static_cast<const BspTree*>(&shallow)}) {
                 PacketRay lanes[PacketWidth];
                 Intersection inPacket[PacketWidth];
                 int laneCount = 0;

@@ -11,7 +11,7 @@
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "debugview/light_drawing.h"
 #include "debugview/view_settings.h"
 #include "tests/support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

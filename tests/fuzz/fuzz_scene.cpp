@@ -1,3 +1,4 @@
+#include "accel/nearest_hit_factory.h"
 #include "tests/fuzz/fuzz_scene.h"
 
 #include <sstream>
@@ -9,7 +10,7 @@
 #include "scene/texture_map.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/trace_context.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
     static RayTracer tracer;
@@ -29,6 +30,7 @@ bool fuzzOneScene(const std::uint8_t* data, std::size_t size) {
         return false;
     }
     scene->initialize();
+    prepareNearestHit(*scene, Accel::Bsp);
     tracer.setScene(std::move(scene));
 
     // A 3 x 2 image with reflections, refractions and antialiasing, through and around the

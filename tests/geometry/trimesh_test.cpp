@@ -1,3 +1,4 @@
+#include "accel/nearest_hit_factory.h"
 #include "geometry/trimesh.h"
 
 #include <array>
@@ -13,7 +14,7 @@
 #include "scene/texture_map.h"
 #include "scene/transform.h"
 #include "support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -491,6 +492,7 @@ TEST(Trimesh, TheMeshItselfIsNeverHitNorBounded) {
     EXPECT_FALSE(mesh.hasBoundingBox());
 
     scene.initialize();
+    prepareNearestHit(scene, Accel::Bsp);
     EXPECT_EQ(scene.unboundedObjects, std::vector<SceneObject*>{&mesh});
     EXPECT_EQ(scene.boundedObjects, std::vector<SceneObject*>{mesh.faces()[0]});
     ASSERT_TRUE(scene.intersect(ray, isect, {}));

@@ -23,7 +23,7 @@
 #include "tracer/ray_tracer.h"
 #include "window/graphical_ui.h"
 #include "window/trace_gl_window.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "window/image_notes.h"
 #include "window/trace_gl_window.h"
 #include "window/warning_window.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "parser/parser.h"
 #include "scene/scene_object.h"
 #include "scene/texture_map.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Parses a whole scene text; exceptions pass through.
 inline std::unique_ptr<Scene> parseText(const std::string& text,

@@ -5,7 +5,7 @@
 
 #include "parse_helpers.h"
 #include "support/test_support.h"
-#include "world/light.h"
+#include "scene/light.h"
 
 namespace {
 

@@ -1,3 +1,5 @@
+#include "accel/bsp_tree.h"
+#include "accel/nearest_hit_factory.h"
 #include "support/random_scenes.h"
 
 #include <numbers>
@@ -86,7 +88,7 @@ std::unique_ptr<Scene> randomScene(RandomDraws& draw, bool vertexAttributes) {
 
 Ray randomRay(RandomDraws& draw, const Scene& scene) {
     const BoundingBox& box = scene.sceneBounds;
-    const BspTree& tree = *scene.bspTree;
+    const BspTree& tree = *bspTreeOf(scene);
     Vec3 origin;
     const double kind = draw.unit();
     if (kind < 0.4) {

@@ -7,7 +7,7 @@
 #include "math/matrix.h"
 #include "math/ray.h"
 #include "math/vec3.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Seeded draws for the randomized tests of the nearest-hit query.
 class RandomDraws {

@@ -2,9 +2,10 @@
 
 #include <memory>
 
+#include "accel/nearest_hit_factory.h"
 #include "math/matrix.h"
 #include "scene/material.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Builds small scenes in code: places objects like the parser does (transform, bounds, add).
 class SceneBuilder {
@@ -35,6 +36,7 @@ public:
     // Initializes and hands over the scene.
     std::unique_ptr<Scene> finish() {
         scene->initialize();
+        prepareNearestHit(*scene, Accel::Bsp);
         return std::move(scene);
     }
 };

@@ -14,7 +14,7 @@
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "world/light.h"
+#include "scene/light.h"
 
 namespace {
 

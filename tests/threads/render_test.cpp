@@ -1,4 +1,6 @@
 // The render routine: its workers, how a render ends, bands, and renders side by side.
+#include "accel/embree_index.h"
+#include "accel/nearest_hit_factory.h"
 #include "tracer/render.h"
 
 #include <algorithm>
@@ -14,7 +16,7 @@
 #include "support/test_support.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
-#include "world/light.h"
+#include "scene/light.h"
 
 namespace {
 
@@ -96,7 +98,7 @@ TEST(Render, ThreadedRenderEqualsOneThread) {
     RayTracer tracer;
     tracer.setScene(mirrorsAndGlass());
     if (EmbreeIndex::builtIn()) {
-        tracer.getScene()->prepare(Accel::Embree);
+        prepareNearestHit(*tracer.getScene(), Accel::Embree);
     }
     for (bool antialias : {false, true}) {
         SCOPED_TRACE(antialias);
@@ -211,10 +213,10 @@ TEST(Render, TwoRendersOfOneSceneAtOnceEqualEachAlone) {
     std::thread thread([&] {
         RenderJob j = job(1, togetherCounts[1]);
         j.settings.accel = second;
-        shared->prepare(second);
+        prepareNearestHit(*shared, second);
         together[1] = render(other, j);
     });
-    shared->prepare(Accel::Bsp);
+    prepareNearestHit(*shared, Accel::Bsp);
     together[0] = render(first, job(0, togetherCounts[0]));
     thread.join();
     for (int k = 0; k < 2; ++k) {

@@ -14,7 +14,7 @@
 #include "geometry/trimesh.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/scene_from_text.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -189,8 +189,9 @@ TEST(SceneLoading, ReadingForTheCameraMakesNoStructureFacesOrPixels) {
     const SceneReading reading = parseScene(text, dir.path().string(), ParseGoal::CameraOnly);
     ASSERT_TRUE(reading.scene) << reading.error;
     const Scene& scene = *reading.scene;
-    EXPECT_FALSE(scene.bspTree);
-    EXPECT_FALSE(scene.embreeIndex);
+    for (const Accel accel : {Accel::Bsp, Accel::Embree, Accel::None}) {
+        EXPECT_FALSE(scene.structure(accel));
+    }
     ASSERT_EQ(scene.objects.size(), 2u);  // the mesh and the box
     const auto* trimesh = dynamic_cast<const Trimesh*>(scene.objects[0].get());
     ASSERT_TRUE(trimesh);

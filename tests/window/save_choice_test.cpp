@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/integer_text.h"
+#include "cli/integer_text.h"
 
 TEST(SaveChoice, FilterDecidesFormatAndWhetherToAsk) {
     struct Case {

@@ -8,7 +8,7 @@
 #include "scene/trace_counts.h"
 #include "support/scene_builder.h"
 #include "support/test_support.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 TEST(SceneQuery, MissGivesNoHitDistance) {
     SceneBuilder b;

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "python/script_scene.h"
+#include "tracer/scene_session.h"
 #include "tracer/render.h"
 
 class RayTracer;

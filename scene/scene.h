@@ -7,22 +7,21 @@
 #include <utility>
 #include <vector>
 
-#include "accel/bsp_tree.h"
-#include "accel/embree_index.h"
 #include "math/bounding_box.h"
 #include "math/ray.h"
 #include "scene/accel_choice.h"
 #include "scene/camera.h"
 #include "scene/camera_block.h"
 #include "scene/intersection.h"
+#include "scene/nearest_hit_structure.h"
 #include "scene/object_arena.h"
 #include "scene/query_context.h"
 #include "scene/scene_object.h"
 #include "scene/texture_cache.h"
 #include "scene/texture_map.h"
 #include "scene/transform.h"
-#include "world/light.h"
-#include "world/material_names.h"
+#include "scene/light.h"
+#include "scene/material_names.h"
 
 struct TraceCounts;
 
@@ -49,8 +48,6 @@ public:
     TextureCache textureCache;
     BoundingBox sceneBounds;
     double treeBuildSeconds = 0.0;  // how long the last structure built took
-    std::unique_ptr<BspTree> bspTree;          // built by initialize unless it builds Embree's
-    std::unique_ptr<EmbreeIndex> embreeIndex;  // built when a query structure asks for it
     // The queries of the last probe, for the debugging view; appended by const queries whose
     // context records rays. Renders never record, so they may share the scene meanwhile.
     mutable std::vector<std::pair<Ray, Intersection>> rayLog;
@@ -69,26 +66,32 @@ public:
     // TextureMapException (and caches nothing) when the image cannot be loaded.
     TextureMap* getTexture(const std::string& fileName) { return textureCache.get(fileName); }
 
-    // Splits objects into bounded and unbounded ones, computes sceneBounds and builds the
-    // structure over the bounded ones that `accel` needs: the BSP tree for Accel::Bsp and
-    // Accel::None (so that the switch can be turned on later), Embree's for Accel::Embree.
-    // Called once. Throws EmbreeUnavailable when Embree's cannot be built.
-    void initialize(Accel accel = Accel::Bsp);
+    // Splits objects into bounded and unbounded ones and computes sceneBounds. Called once,
+    // before any structure is prepared.
+    void initialize();
 
-    // Builds the structure `accel` queries when the scene does not have it yet (once, whatever
-    // the threads that ask). Call it before queries with that choice start; they read it
-    // without a lock. Throws EmbreeUnavailable.
-    void prepare(Accel accel);
+    // Makes a structure over the bounded objects (accel/nearest_hit_factory.h has the maker).
+    using StructureMaker = std::unique_ptr<NearestHitStructure> (*)(
+        Accel, const std::vector<SceneObject*>&, const BoundingBox&);
+    // Makes the structure `accel` queries with `make` when the scene does not have it yet
+    // (once, whatever the threads that ask), timing it in treeBuildSeconds. Call it before
+    // queries with that choice start; they read it without a lock. What `make` throws
+    // (EmbreeUnavailable) leaves the scene without it.
+    void prepare(Accel accel, StructureMaker make);
+    // The structure `accel` queries, or null before it is prepared.
+    const NearestHitStructure* structure(Accel accel) const {
+        return structures[static_cast<std::size_t>(accel)].get();
+    }
 
     // Nearest hit, written into isect. A later candidate replaces the current one only when
     // strictly nearer; unbounded objects are tested first, then the bounded ones through the
-    // context's structure (BSP tree or Embree's, which must be prepared) or, with none, in
-    // list order. On a miss isect.t becomes NoHitDistance. A context that records rays
-    // appends every query to rayLog.
+    // context's structure or, before it is prepared, in list order. On a miss isect.t becomes
+    // NoHitDistance. A context that records rays appends every query to rayLog.
     bool intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const;
 
 private:
-    void buildStructure(Accel accel);
+    // One per choice of structure, each made when first prepared.
+    std::unique_ptr<NearestHitStructure> structures[AccelCount];
 
     // The unbounded objects a ray can hit, in order: the queries test these. The meshes, which
     // are never hit, still count as tested.

@@ -1,8 +1,8 @@
-#include "world/light.h"
+#include "scene/light.h"
 
 #include "scene/material.h"
 #include "scene/scene_painter.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 // Both loops start exactly at P and restart exactly at each hit: no origin offset. The
 // primitives' HitEpsilon lower bound keeps a query from finding the surface it starts on.

@@ -5,12 +5,13 @@
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "python/script_render.h"
-#include "python/script_scene.h"
+#include "accel/nearest_hit_factory.h"
+#include "tracer/session_render.h"
+#include "tracer/scene_session.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
 #include "tracer/render_limits.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -97,7 +98,7 @@ std::optional<ChannelImage> ScriptScene::channels(const RenderRequest& request,
                                                   ChannelNames names,
                                                   const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
-    scene->prepare(request.accel);
+    prepareNearestHit(*scene, request.accel);
     ChannelImage image;
     PixelChannels& found = image.channels;
     found.wantDepth = names.depth;

@@ -15,7 +15,7 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/camera.h"
-#include "python/scene_channels.h"
+#include "tracer/scene_channels.h"
 #include "scene/trace_counts.h"
 
 class RayTracer;

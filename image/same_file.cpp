@@ -1,4 +1,4 @@
-#include "frontend/same_file.h"
+#include "image/same_file.h"
 
 #include <system_error>
 

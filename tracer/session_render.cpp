@@ -1,5 +1,5 @@
 // The render routine as the module runs it, for colours and for channels alike.
-#include "python/script_render.h"
+#include "tracer/session_render.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "frontend/integer_text.h"
+#include "cli/integer_text.h"
 
 #include <climits>
 #include <optional>

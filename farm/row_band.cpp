@@ -1,4 +1,4 @@
-#include "cli/row_band.h"
+#include "farm/row_band.h"
 
 #include <charconv>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "world/scene.h"
+#include "scene/scene.h"
 
 #include <algorithm>
 #include <chrono>
@@ -7,14 +7,6 @@
 #include "scene/trace_counts.h"
 #include "scene/transform.h"
 
-namespace {
-
-// Tree shape of every scene: at most 8192 leaves; cells of up to 5 objects are not split.
-constexpr std::uint16_t BspMaxDepth = 13;
-constexpr std::uint32_t BspLeafSize = 5;
-
-// Tests each object in order, keeping the strictly nearest hit in isect. Consecutive objects
-// under one transform (a mesh's faces) share the ray carried into its space.
 bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Intersection& isect,
                    bool found) {
     const Transform* cachedTransform = nullptr;
@@ -33,12 +25,10 @@ bool nearestInList(const std::vector<SceneObject*>& list, const Ray& ray, Inters
     return found;
 }
 
-}  // namespace
-
 Scene::Scene() = default;
 
 Scene::~Scene() {
-    // Objects first (each frees its material), then lights, texture maps and the BSP tree; the
+    // Objects first (each frees its material), then lights, texture maps and the structures; the
     // transform tree goes last with the members.
     for (auto& object : objects) {
         object.reset();
@@ -47,10 +37,12 @@ Scene::~Scene() {
         light.reset();
     }
     textureCache.clear();
-    bspTree.reset();
+    for (auto& structure : structures) {
+        structure.reset();
+    }
 }
 
-void Scene::initialize(Accel accel) {
+void Scene::initialize() {
     boundedObjects.reserve(objects.size());
     bool first = true;
     for (const auto& object : objects) {
@@ -65,27 +57,18 @@ void Scene::initialize(Accel accel) {
             }
         }
     }
-    buildStructure(accel);
 }
 
-void Scene::buildStructure(Accel accel) {
-    const auto start = std::chrono::steady_clock::now();
-    if (accel == Accel::Embree) {
-        embreeIndex = std::make_unique<EmbreeIndex>(boundedObjects, sceneBounds);
-    } else {
-        auto tree = std::make_unique<BspTree>();
-        tree->build(boundedObjects, BspMaxDepth, BspLeafSize, sceneBounds);
-        bspTree = std::move(tree);
+void Scene::prepare(Accel accel, StructureMaker make) {
+    const std::lock_guard<std::mutex> lock(preparing);
+    std::unique_ptr<NearestHitStructure>& slot = structures[static_cast<std::size_t>(accel)];
+    if (slot) {
+        return;
     }
+    const auto start = std::chrono::steady_clock::now();
+    slot = make(accel, boundedObjects, sceneBounds);
     treeBuildSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void Scene::prepare(Accel accel) {
-    const std::lock_guard<std::mutex> lock(preparing);
-    if (accel == Accel::Embree ? embreeIndex == nullptr : bspTree == nullptr) {
-        buildStructure(accel);
-    }
 }
 
 bool Scene::intersect(const Ray& ray, Intersection& isect, const QueryContext& context) const {
@@ -104,26 +87,15 @@ bool Scene::nearest(const Ray& ray, Intersection& isect, const QueryContext& con
     if (Counting) {
         counts->walk.objectTests += unboundedObjects.size();
     }
-    if (context.accel == Accel::Embree && embreeIndex) {
+    if (const NearestHitStructure* bounded = structure(context.accel)) {
         Intersection candidate;
-        if (embreeIndex->nearest(ray, candidate, Counting ? &counts->walk : nullptr) &&
+        if (bounded->nearest(ray, candidate, Counting ? &counts->walk : nullptr) &&
             isNearer(found, candidate.t, isect.t)) {
             isect = candidate;
             found = true;
         }
-    } else if (context.accel == Accel::Bsp && bspTree) {
-        const ClipResult clip = bspTree->clipRay(ray);
-        if (clip.hit) {
-            Intersection candidate;
-            if (bspTree->traverse(ray, candidate, clip.tMin, clip.tMax, 0,
-                                  Counting ? &counts->walk : nullptr) &&
-                isNearer(found, candidate.t, isect.t)) {
-                isect = candidate;
-                found = true;
-            }
-        }
     } else {
-        // No structure, or one not prepared: every bounded object, in order.
+        // A structure not prepared: every bounded object, in order.
         found = nearestInList(boundedObjects, ray, isect, found);
         if (Counting) {
             counts->walk.objectTests += boundedObjects.size();

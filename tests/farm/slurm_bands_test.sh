@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# scripts/slurm-bands.sh end to end on a Slurm cluster of 16 nodes that the test starts on this
-# computer (tests/scripts/slurm_cluster.sh): a host that dies mid-band, runs that fail (a band
+# farm/slurm-bands.sh end to end on a Slurm cluster of 16 nodes that the test starts on this
+# computer (tests/farm/slurm_cluster.sh): a host that dies mid-band, runs that fail (a band
 # that fails, requests that no node can take), and the command line's mistakes and a cluster
 # that cannot be reached.
 # Usage: slurm_bands_test.sh RAY_PROGRAM SOURCE_DIR host_dies|run_fails|usage
@@ -11,7 +11,7 @@ set -euo pipefail
 RAY=$(realpath "$1")
 src=$(realpath "$2")
 case_name=$3
-script=$src/scripts/slurm-bands.sh
+script=$src/farm/slurm-bands.sh
 
 fail() {
     echo "FAIL: $*" >&2
@@ -25,8 +25,8 @@ cleanup() {
     cluster_stop
     rm -rf "$t"
 }
-# shellcheck source=tests/scripts/slurm_cluster.sh
-. "$src/tests/scripts/slurm_cluster.sh"
+# shellcheck source=tests/farm/slurm_cluster.sh
+. "$src/tests/farm/slurm_cluster.sh"
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 

@@ -1,4 +1,4 @@
-#include "world/light.h"
+#include "scene/light.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
-#include "python/script_scene.h"
+#include "accel/nearest_hit_factory.h"
+#include "tracer/scene_session.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,7 +10,7 @@
 #include <new>
 #include <sstream>
 
-#include "python/script_render.h"
+#include "tracer/session_render.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
@@ -18,7 +19,7 @@
 #include "tracer/render_statistics.h"
 #include "tracer/scene_from_text.h"
 #include "tracer/statistics_report.h"
-#include "world/scene.h"
+#include "scene/scene.h"
 
 namespace {
 
@@ -167,7 +168,7 @@ const Camera& ScriptScene::cameraOf(const RenderRequest& request) const {
 std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
     const int height = imageHeight(request);
-    scene->prepare(request.accel);
+    prepareNearestHit(*scene, request.accel);
     RenderJob job = renderJobFor(request, height);
     RenderStatistics statistics;
     job.statistics = request.counted ? &statistics : nullptr;
@@ -204,7 +205,7 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
                             ") is outside the image: it is " + std::to_string(request.width) +
                             " x " + std::to_string(height) + " pixels.");
     }
-    scene->prepare(request.accel);
+    prepareNearestHit(*scene, request.accel);
     // The window's probe traces into the last render's buffer while it has the image's size,
     // so antialiasing reuses that render's corners; else (or when that render looked from
     // elsewhere) into a new black one.

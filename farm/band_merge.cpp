@@ -1,4 +1,4 @@
-#include "cli/band_merge.h"
+#include "farm/band_merge.h"
 
 #include <algorithm>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "cli/row_band.h"
+#include "farm/row_band.h"
 #include "image/image_io.h"
 #include "image/output_check.h"
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/render-bands.sh end to end: the stacked bands have the pixels of a whole render,
+# farm/render-bands.sh end to end: the stacked bands have the pixels of a whole render,
 # locally and over ssh, and failures leave no output and no temporary folder behind.
 # Usage: render_bands_test.sh RAY_PROGRAM SOURCE_DIR local|ssh|errors
 # The ssh case starts its own sshd on 127.0.0.1 with throw-away keys and configuration, all in
@@ -10,7 +10,7 @@ RAY=$(realpath "$1")
 src=$(realpath "$2")
 case_name=$3
 export RAY
-script=$src/scripts/render-bands.sh
+script=$src/farm/render-bands.sh
 
 t=$(mktemp -d)
 cleanups=()

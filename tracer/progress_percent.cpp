@@ -1,4 +1,4 @@
-#include "frontend/progress_percent.h"
+#include "tracer/progress_percent.h"
 
 int renderProgressPercent(int nextRow, int renderHeight) {
     if (renderHeight <= 0) {

@@ -33,7 +33,7 @@ EOF
 # package's data folder once installed.
 lib=$(dirname -- "$(realpath -- "${BASH_SOURCE[0]}")")
 [ -f "$lib/band-options.sh" ] || lib=$lib/../share/ray-tracer
-# shellcheck source=scripts/band-options.sh
+# shellcheck source=farm/band-options.sh
 . "$lib/band-options.sh"
 
 declare -A own=()

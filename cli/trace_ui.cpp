@@ -1,4 +1,4 @@
-#include "frontend/trace_ui.h"
+#include "cli/trace_ui.h"
 
 #include "tracer/ray_tracer.h"
 #include "tracer/render_limits.h"

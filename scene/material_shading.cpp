@@ -4,8 +4,8 @@
 #include "math/ray.h"
 #include "scene/intersection.h"
 #include "scene/material.h"
-#include "world/light.h"
-#include "world/scene.h"
+#include "scene/light.h"
+#include "scene/scene.h"
 
 Vec3 Material::shade(const Scene& scene, const Ray& ray, const Intersection& isect,
                      const QueryContext& context) const {
