@@ -552,10 +552,15 @@ int CommandLineUI::run() {
     rayTracer->getBuffer(pixels, width, height);
     std::vector<ImageNote> notes;
     if (band) {
+        RenderRequest request;
+        request.depth = depth;
+        request.antialias = antialias;
+        request.accel = traceSettings().accel;
+        request.cutoff = cutoff;
         notes.push_back({BandNoteKeyword, bandNoteText({*band, renderWidth, renderHeight})});
         notes.push_back(
             {RenderNoteKeyword,
-             renderFingerprint(sceneText, depth, antialias, traceSettings().accel, cutoff)});
+             renderFingerprint(sceneText, request)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
     if (pixels && !writeImage(writtenName(outputPath), pixels, width, height, ".png", 95, notes)) {

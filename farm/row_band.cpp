@@ -64,18 +64,73 @@ std::optional<BandPlace> parseBandNote(const std::string& text) {
     return place;
 }
 
-std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, Accel accel,
-                              double cutoff) {
+namespace {
+
+void appendNumber(std::string& text, double value) {
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.17g", value);
+    text += digits;
+}
+
+void appendTriple(std::string& text, const char* name, const Vec3& value) {
+    text += name;
+    text += " = (";
+    for (int k = 0; k < 3; ++k) {
+        appendNumber(text, value[k]);
+        text += k < 2 ? ", " : ");";
+    }
+}
+
+// The camera attributes as the scene language writes them, in a fixed order.
+std::string cameraText(const CameraBlock& block) {
+    std::string text = " --camera ";
+    if (block.position) {
+        appendTriple(text, "position", *block.position);
+    }
+    if (block.aim != CameraBlock::Aim::None) {
+        appendTriple(text, block.aim == CameraBlock::Aim::LookAt ? "look_at" : "viewdir",
+                     block.view);
+    }
+    if (block.up) {
+        appendTriple(text, "updir", *block.up);
+    }
+    if (block.fieldOfView) {
+        text += "fov = ";
+        appendNumber(text, *block.fieldOfView);
+        text += ";";
+    }
+    if (block.aspectRatio) {
+        text += "aspectratio = ";
+        appendNumber(text, *block.aspectRatio);
+        text += ";";
+    }
+    if (block.quaternion) {
+        text += "quaternion = (";
+        for (int k = 0; k < 4; ++k) {
+            appendNumber(text, (*block.quaternion)[k]);
+            text += k < 3 ? ", " : ");";
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string renderFingerprint(const std::string& sceneText, const RenderRequest& request) {
     // Embree's structure may differ from the tree in a near tie, so its bands are its own.
-    std::string options = "\n-r " + std::to_string(depth) + (antialias ? " -a" : " -A") +
+    const Accel accel = request.accel;
+    std::string options = "\n-r " + std::to_string(request.depth) +
+                          (request.antialias ? " -a" : " -A") +
                           (accel == Accel::Bsp      ? " -b"
                            : accel == Accel::None ? " -B"
                                                   : " --accel embree");
-    if (cutoff > 0) {
-        // Only then: bands rendered without a cutoff keep the fingerprints they always had.
-        char value[48];
-        std::snprintf(value, sizeof value, " --cutoff %.17g", cutoff);
-        options += value;
+    // Each only when given: bands rendered without them keep the fingerprints they had.
+    if (request.cutoff > 0) {
+        options += " --cutoff ";
+        appendNumber(options, request.cutoff);
+    }
+    if (request.camera) {
+        options += cameraText(*request.camera);
     }
     std::uint64_t hash = 0xcbf29ce484222325u;
     for (const std::string* text : {&sceneText, &std::as_const(options)}) {

@@ -3,15 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "scene/accel_choice.h"
-
-// A band of image rows, numbered as the picture shows them: the top row is 0.
-struct RowBand {
-    int first = 0;
-    int last = 0;
-
-    int rows() const { return last - first + 1; }
-};
+#include "tracer/render_request.h"
 
 // Reads "FIRST-LAST": two row numbers of decimal digits joined by '-', as in "0-99". Nothing
 // when the text has any other form or a number is beyond int's range. An empty band such as
@@ -34,9 +26,9 @@ struct BandPlace {
 // not stacked, since they are not parts of one picture.
 inline constexpr const char* RenderNoteKeyword = "ray render";
 
-// 16 hexadecimal digits: a 64-bit FNV-1a hash of the scene text followed by the options.
-std::string renderFingerprint(const std::string& sceneText, int depth, bool antialias, Accel accel,
-                              double cutoff = 0);
+// 16 hexadecimal digits: a 64-bit FNV-1a hash of the scene text followed by the request's
+// options that change pixels (depth, antialiasing, structure, cutoff, camera).
+std::string renderFingerprint(const std::string& sceneText, const RenderRequest& request);
 
 std::string bandNoteText(const BandPlace& place);
 // Nothing when the text is not a note of that form, or its rows are empty or outside the picture.

@@ -1,11 +1,11 @@
 // The camera rays' channels of a loaded scene, and the catalogue of its objects.
+#include "accel/nearest_hit_factory.h"
 #include "geometry/box.h"
 #include "geometry/cone.h"
 #include "geometry/cylinder.h"
 #include "geometry/sphere.h"
 #include "geometry/square.h"
 #include "geometry/trimesh.h"
-#include "accel/nearest_hit_factory.h"
 #include "tracer/session_render.h"
 #include "tracer/scene_session.h"
 #include "tracer/ray_tracer.h"
@@ -88,16 +88,16 @@ ObjectCatalogue catalogueOf(const Scene& scene) {
     return catalogue;
 }
 
-const ObjectCatalogue& ScriptScene::objectCatalogue() {
+const ObjectCatalogue& SceneSession::objectCatalogue() {
     std::call_once(catalogued,
                    [this] { catalogue = std::make_unique<ObjectCatalogue>(catalogueOf(*scene)); });
     return *catalogue;
 }
 
-std::optional<ChannelImage> ScriptScene::channels(const RenderRequest& request,
-                                                  ChannelNames names,
-                                                  const std::function<bool(double)>& keepGoing) {
-    const int height = imageHeight(request);
+std::optional<ChannelImage> SceneSession::channels(const RenderRequest& request,
+                                                   const std::function<bool(double)>& keepGoing) {
+    const RenderPlan planned = plan(request);
+    const ChannelNames names = request.channels;
     prepareNearestHit(*scene, request.accel);
     ChannelImage image;
     PixelChannels& found = image.channels;
@@ -107,15 +107,13 @@ std::optional<ChannelImage> ScriptScene::channels(const RenderRequest& request,
     if (names.object) {
         found.index = &objectCatalogue().index;
     }
-    RenderJob job = renderJobFor(request, height);
+    RenderJob job = planned.job;
     job.channels = &found;
     RayTracer tracer(*scene);
-    if (request.camera) {
-        tracer.useCamera(*request.camera);
-    }
+    tracer.useCamera(planned.camera);
     const RenderOutcome outcome = runRender(tracer, job, keepGoing);
     if (outcome == RenderOutcome::OutOfMemory) {
-        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
+        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, planned.height));
     }
     if (outcome != RenderOutcome::Finished) {
         return std::nullopt;

@@ -5,15 +5,9 @@
 #include <vector>
 
 #include "tracer/pixel_channels.h"
+#include "tracer/render_request.h"
 
 class Scene;
-
-// Which channels of the camera rays to compute.
-struct ChannelNames {
-    bool depth = false;
-    bool normal = false;
-    bool object = false;
-};
 
 // The channels of a finished call: those asked for, made and filled; the others null.
 struct ChannelImage {

@@ -1,4 +1,3 @@
-#include "accel/nearest_hit_factory.h"
 #include "tracer/scene_session.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <new>
 #include <sstream>
 
+#include "accel/nearest_hit_factory.h"
 #include "tracer/session_render.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
@@ -77,12 +77,12 @@ bool sameView(const Camera& a, const Camera& b) {
 
 }  // namespace
 
-ScriptScene::ScriptScene(std::unique_ptr<Scene> loaded, std::vector<std::string> warnings)
+SceneSession::SceneSession(std::unique_ptr<Scene> loaded, std::vector<std::string> warnings)
     : scene(std::move(loaded)), loadWarnings(std::move(warnings)) {}
 
-ScriptScene::~ScriptScene() = default;
+SceneSession::~SceneSession() = default;
 
-std::unique_ptr<ScriptScene> ScriptScene::load(const std::string& path) {
+std::unique_ptr<SceneSession> SceneSession::load(const std::string& path) {
     std::ifstream file;
     if (!openSceneFile(path, file)) {
         throw SceneLoadError(unreadableSceneMessage(path), 0, 0);
@@ -92,19 +92,19 @@ std::unique_ptr<ScriptScene> ScriptScene::load(const std::string& path) {
     return read(std::move(bytes), sceneFolderOf(path));
 }
 
-std::unique_ptr<ScriptScene> ScriptScene::loadText(const std::string& text,
+std::unique_ptr<SceneSession> SceneSession::loadText(const std::string& text,
                                                    const std::string& folder) {
     return read(text, folder);
 }
 
-std::unique_ptr<ScriptScene> ScriptScene::read(std::string text, const std::string& folder) {
+std::unique_ptr<SceneSession> SceneSession::read(std::string text, const std::string& folder) {
     std::istringstream stream(std::move(text));
     SceneReading reading = readScene(stream, folder);
     if (!reading.scene) {
         throw SceneLoadError(reading.error, reading.errorLine, reading.errorColumn);
     }
-    std::unique_ptr<ScriptScene> loaded(
-        new ScriptScene(std::move(reading.scene), std::move(reading.warnings)));
+    std::unique_ptr<SceneSession> loaded(
+        new SceneSession(std::move(reading.scene), std::move(reading.warnings)));
     loaded->text = std::move(stream).str();
     // Absolute, so that a copy read in another process (or after a chdir) finds the same
     // textures; as given when that cannot be made.
@@ -114,75 +114,48 @@ std::unique_ptr<ScriptScene> ScriptScene::read(std::string text, const std::stri
     return loaded;
 }
 
-std::pair<int, int> ScriptScene::size(int width, const std::optional<Camera>& camera) {
+std::pair<int, int> SceneSession::size(int width, const std::optional<CameraBlock>& camera) {
     if (const auto problem = widthProblem(width)) {
         throw RenderRefused(*problem);
     }
-    const double aspect = (camera ? *camera : scene->camera).aspectRatio;
-    const int height = imageHeightFor(width, aspect);
-    if (const auto problem = imageSizeProblem(width, height, aspect)) {
-        throw RenderRefused(*problem);
-    }
-    return {width, height};
+    RenderRequest request;
+    request.width = width;
+    request.camera = camera;
+    return {width, plan(request).height};
 }
 
-int ScriptScene::imageHeight(const RenderRequest& request) const {
-    for (const auto& problem : {threadCountProblem(request.threads), depthProblem(request.depth),
-                                widthProblem(request.width)}) {
-        if (problem) {
-            throw RenderRefused(*problem);
-        }
+Camera SceneSession::cameraOf(const RenderRequest& request) const {
+    CameraChoice choice = cameraFor(*scene, request.camera);
+    if (choice.problem) {
+        throw RenderRefused(*choice.problem);
     }
-    if (const auto problem = cutoffProblem(request.cutoff)) {
-        throw RenderRefused(*problem);
-    }
-    if (request.depth < 0) {
-        throw RenderRefused("Recursion level " + std::to_string(request.depth) +
-                            " is below 0: give 0 for camera rays alone.");
-    }
-    const double aspect = cameraOf(request).aspectRatio;
-    const int height = imageHeightFor(request.width, aspect);
-    if (const auto problem = imageSizeProblem(request.width, height, aspect)) {
-        throw RenderRefused(*problem);
-    }
-    if (request.rows) {
-        const auto [first, last] = *request.rows;
-        if (first < 0 || last < 0) {
-            // The command line's words, "Row band -1-2", would read as a range of text here.
-            throw RenderRefused("Row band (" + std::to_string(first) + ", " + std::to_string(last) +
-                                ") is outside the image: rows count from the top row 0, and "
-                                "its rows are 0 to " +
-                                std::to_string(height - 1) + ".");
-        }
-        if (const auto problem = rowBandProblem(first, last, height)) {
-            throw RenderRefused(*problem);
-        }
-    }
-    return height;
+    return choice.camera;
 }
 
-const Camera& ScriptScene::cameraOf(const RenderRequest& request) const {
-    return request.camera ? *request.camera : scene->camera;
+RenderPlan SceneSession::plan(const RenderRequest& request) const {
+    RenderPlan planned = planRender(cameraOf(request), request);
+    if (planned.problem) {
+        throw RenderRefused(*planned.problem);
+    }
+    return planned;
 }
 
-std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
+std::optional<RenderedImage> SceneSession::render(const RenderRequest& request,
                                                  const std::function<bool(double)>& keepGoing) {
-    const int height = imageHeight(request);
+    const RenderPlan planned = plan(request);
     prepareNearestHit(*scene, request.accel);
-    RenderJob job = renderJobFor(request, height);
+    RenderJob job = planned.job;
     RenderStatistics statistics;
-    job.statistics = request.counted ? &statistics : nullptr;
+    job.statistics = request.statistics ? &statistics : nullptr;
     auto tracer = std::make_unique<RayTracer>(*scene);
-    if (request.camera) {
-        tracer->useCamera(*request.camera);
-    }
+    tracer->useCamera(planned.camera);
     const RenderOutcome outcome = runRender(*tracer, job, keepGoing);
     if (outcome == RenderOutcome::OutOfMemory) {
-        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, height));
+        throw NotEnoughMemory(notEnoughMemoryMessage(request.width, planned.height));
     }
     std::optional<RenderedImage> image;
     if (outcome == RenderOutcome::Finished) {
-        image = imageOf(*tracer, request.counted ? &statistics : nullptr);
+        image = imageOf(*tracer, job.statistics);
     }
     // Kept for the probe, stopped or not, as the window keeps its last render; but not with
     // unclamped colours, whose corners the probe's clamped antialiasing must not read.
@@ -193,13 +166,14 @@ std::optional<RenderedImage> ScriptScene::render(const RenderRequest& request,
     return image;
 }
 
-std::optional<std::string> ScriptScene::depthWarning(const RenderRequest& request) const {
+std::optional<std::string> SceneSession::depthWarning(const RenderRequest& request) const {
     return runawayDepthWarning(*scene, request.depth, request.cutoff,
                                "cutoff=" + formatCutoff(SuggestedCutoff));
 }
 
-ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
-    const int height = imageHeight(request);
+ProbeResult SceneSession::probe(int x, int y, const RenderRequest& request) {
+    const RenderPlan planned = plan(request);
+    const int height = planned.height;
     if (x < 0 || x >= request.width || y < 0 || y >= height) {
         throw RenderRefused("Pixel (" + std::to_string(x) + ", " + std::to_string(y) +
                             ") is outside the image: it is " + std::to_string(request.width) +
@@ -217,7 +191,7 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     const unsigned char* pixels;
     int width, rows;
     tracer->getBuffer(pixels, width, rows);
-    const Camera& camera = cameraOf(request);
+    const Camera& camera = planned.camera;
     if (!pixels || width != request.width || tracer->bandFirstRow() != 0 ||
         tracer->bandEndRow() != height || !sameView(tracer->camera(), camera)) {
         tracer->useCamera(camera);
@@ -228,7 +202,7 @@ ProbeResult ScriptScene::probe(int x, int y, const RenderRequest& request) {
     ProbeLines lines;
     lines.lines.push_back("Tracing ray at " + std::to_string(x) + ", " + std::to_string(row));
     TraceCounts counts;
-    tracer->tracePixel(x, row, TraceContext::forProbe(settingsOf(request), &counts, &lines));
+    tracer->tracePixel(x, row, TraceContext::forProbe(request.settings(), &counts, &lines));
     lines.lines.push_back(probeCountsLine(counts));
     result.lines = std::move(lines.lines);
 

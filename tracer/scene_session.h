@@ -15,6 +15,7 @@
 #include "math/ray.h"
 #include "math/vec3.h"
 #include "scene/camera.h"
+#include "tracer/render_request.h"
 #include "tracer/scene_channels.h"
 #include "scene/trace_counts.h"
 
@@ -44,21 +45,6 @@ public:
 class NotEnoughMemory : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
-};
-
-// How to render, as the command line's options say it.
-struct RenderRequest {
-    int width = 150;
-    int depth = 0;
-    bool antialias = false;
-    Accel accel = Accel::Bsp;
-    int threads = 1;
-    std::optional<std::pair<int, int>> rows;  // first and last row, top row 0
-    bool counted = false;                     // gather the render's statistics
-    double cutoff = 0;  // secondary rays weighing less are not traced; 0 traces all
-    std::optional<Camera> camera;  // in place of the scene's
-    bool colours = false;  // also return each pixel's colour as doubles
-    bool clamp = true;     // colours clamped to [0, 1] (see TraceSettings::clamp)
 };
 
 // Pixels top row first, 3 bytes (RGB) each.
@@ -96,18 +82,21 @@ struct ProbeResult {
 // tracer (and buffer) of its own, so renders of one scene or of several run at once, each
 // with its own workers, and its own camera when the request gives one. The probe retraces into
 // the buffer of the scene's latest render when that render had the probe's size and camera.
-class ScriptScene {
+class SceneSession {
 public:
-    static std::unique_ptr<ScriptScene> load(const std::string& path);
-    static std::unique_ptr<ScriptScene> loadText(const std::string& text,
+    static std::unique_ptr<SceneSession> load(const std::string& path);
+    static std::unique_ptr<SceneSession> loadText(const std::string& text,
                                                  const std::string& folder);
-    ~ScriptScene();
+    ~SceneSession();
 
     // The warnings of the scene's load, in order.
     const std::vector<std::string>& warnings() const { return loadWarnings; }
-    // The image size for a width, as the command line's -i gives it (with this camera's
-    // aspect ratio in place of the scene's).
-    std::pair<int, int> size(int width, const std::optional<Camera>& camera = std::nullopt);
+    // The image size for a width, as the command line's -i gives it (with the camera the
+    // attributes make in place of the scene's).
+    std::pair<int, int> size(int width, const std::optional<CameraBlock>& camera = std::nullopt);
+    // The camera the request's attributes make; RenderRefused with the parser's words when
+    // they make none.
+    Camera cameraOf(const RenderRequest& request) const;
     // Renders as the command line does. `keepGoing` is told the share of rows handed out (0
     // to 1) about ten times a second, on the calling thread; when it says no, the workers stop
     // and nothing comes back.
@@ -119,9 +108,9 @@ public:
     // The warning for a request whose rays may double at each level (deep, among glass, with
     // no cutoff), or nothing.
     std::optional<std::string> depthWarning(const RenderRequest& request) const;
-    // The channels `names` of each pixel's camera ray, on the request's threads and rows (its
-    // depth and antialiasing play no part); nothing when `keepGoing` stopped it, as render.
-    std::optional<ChannelImage> channels(const RenderRequest& request, ChannelNames names,
+    // The request's channels of each pixel's camera ray, on its threads and rows (its depth
+    // and antialiasing play no part); nothing when `keepGoing` stopped it, as render.
+    std::optional<ChannelImage> channels(const RenderRequest& request,
                                          const std::function<bool(double)>& keepGoing);
     // What each object of the scene's list is, made on first use.
     const ObjectCatalogue& objectCatalogue();
@@ -134,12 +123,11 @@ public:
     const std::string& sourceFolder() const { return folder; }
 
 private:
-    ScriptScene(std::unique_ptr<Scene> scene, std::vector<std::string> warnings);
+    SceneSession(std::unique_ptr<Scene> scene, std::vector<std::string> warnings);
     // Reads a scene from `text` (texture names resolve against `folder`).
-    static std::unique_ptr<ScriptScene> read(std::string text, const std::string& folder);
-    // Checks the request; the image height.
-    int imageHeight(const RenderRequest& request) const;
-    const Camera& cameraOf(const RenderRequest& request) const;
+    static std::unique_ptr<SceneSession> read(std::string text, const std::string& folder);
+    // The checked request's plan; RenderRefused with the first refusal.
+    RenderPlan plan(const RenderRequest& request) const;
 
     std::unique_ptr<Scene> scene;
     std::vector<std::string> loadWarnings;

@@ -3,23 +3,6 @@
 
 #include <algorithm>
 
-TraceSettings settingsOf(const RenderRequest& request) {
-    return {request.depth, request.cutoff, request.antialias, request.accel, request.clamp};
-}
-
-RenderJob renderJobFor(const RenderRequest& request, int height) {
-    RenderJob job =
-        RenderJob::wholeImage(settingsOf(request), request.width, height, request.threads);
-    if (request.rows) {
-        // Buffer rows count from the bottom.
-        const auto [first, last] = *request.rows;
-        job.firstRow = height - 1 - last;
-        job.rows = last - first + 1;
-    }
-    job.keepColours = request.colours;
-    return job;
-}
-
 RenderOutcome runRender(RayTracer& tracer, const RenderJob& job,
                         const std::function<bool(double)>& keepGoing) {
     RenderSteps steps;
