@@ -4,6 +4,7 @@
 #include <string>
 
 #include "tracer/reporter.h"
+#include "tracer/render_request.h"
 #include "tracer/trace_context.h"
 
 class RayTracer;
@@ -34,11 +35,19 @@ public:
     virtual int run() = 0;
     virtual void setRayTracer(RayTracer* tracer) { rayTracer = tracer; }
 
-    // The settings a render or probe started now takes.
-    TraceSettings traceSettings() const {
-        const Accel accel = useEmbree ? Accel::Embree : useBsp ? Accel::Bsp : Accel::None;
-        return {depth, cutoff, antialias, accel};
+    // The render the settings describe now: the whole picture `size` wide.
+    RenderRequest renderRequest() const {
+        RenderRequest request;
+        request.width = size;
+        request.depth = depth;
+        request.cutoff = cutoff;
+        request.antialias = antialias;
+        request.accel = useEmbree ? Accel::Embree : useBsp ? Accel::Bsp : Accel::None;
+        request.threads = threadCount;
+        return request;
     }
+    // The settings a render or probe started now takes.
+    TraceSettings traceSettings() const { return renderRequest().settings(); }
     // Image height for a width with the aspect ratio of the loaded scene (see
     // imageHeightFor in render_limits.h).
     int imageHeightFor(int width) const;

@@ -12,6 +12,7 @@
 #include "accel/nearest_hit_factory.h"
 #include "tracer/session_render.h"
 #include "tracer/cost_map.h"
+#include "tracer/pixel_probe.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
@@ -200,10 +201,8 @@ ProbeResult SceneSession::probe(int x, int y, const RenderRequest& request) {
     const int row = height - 1 - y;
     ProbeResult result{};
     ProbeLines lines;
-    lines.lines.push_back("Tracing ray at " + std::to_string(x) + ", " + std::to_string(row));
-    TraceCounts counts;
-    tracer->tracePixel(x, row, TraceContext::forProbe(request.settings(), &counts, &lines));
-    lines.lines.push_back(probeCountsLine(counts));
+    lines.lines.push_back(probeHeading(x, row));
+    retracePixel(*tracer, x, row, request.settings(), lines);
     result.lines = std::move(lines.lines);
 
     tracer->getBuffer(pixels, width, rows);

@@ -409,13 +409,18 @@ void GraphicalUI::render() {
     if (renderBusy || !rayTracer->hasScene()) {
         return;
     }
+    const RenderPlan plan = planRender(rayTracer->camera(), renderRequest());
     const int width = size;
-    const int height = imageHeightFor(width);
+    const int height = plan.height;
     if (!fitsImageWindow(width, height)) {
         alert("Cannot render an image " + std::to_string(width) +
               " pixels wide with the camera's aspect ratio " +
               std::to_string(rayTracer->aspectRatio()) + ": its height must be 1 to " +
               std::to_string(MaxImageWindowSide) + " pixels.");
+        return;
+    }
+    if (plan.problem) {
+        alert(*plan.problem);
         return;
     }
     renderBusy = true;
@@ -428,7 +433,7 @@ void GraphicalUI::render() {
     imageWindow->show();
     renderHeight = height;
     nextRow = 0;
-    RenderJob job = RenderJob::wholeImage(traceSettings(), width, height, threadCount);
+    RenderJob job = plan.job;
     job.runLength = 32;
     // Every render is counted, so that its cost map is there when asked for.
     job.statistics = &renderStatistics;

@@ -11,6 +11,7 @@
 #include "image/image_io.h"
 #include "scene/trace_counts.h"
 #include "tracer/cost_map.h"
+#include "tracer/pixel_probe.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
@@ -135,8 +136,7 @@ void TraceGLWindow::probe(int x, int y) {
     if (!frontEnd || frontEnd->rendering) {
         return;
     }
-    probeLines = {"Tracing ray at " + std::to_string(pixel.column) + ", " +
-                  std::to_string(pixel.row)};
+    probeLines = {probeHeading(pixel.column, pixel.row)};
     std::cout << probeLines.front() << std::endl;
 
     // The image size changed since the last render: start over with a black buffer of the
@@ -148,16 +148,14 @@ void TraceGLWindow::probe(int x, int y) {
     const unsigned char* pixels;
     rayTracer->getBuffer(pixels, bufferWidth, bufferHeight);
     if (pixels && pixel.column < bufferWidth && pixel.row < bufferHeight) {
-        TraceCounts counts;
+        // The shading's lines and the counts reach standard output and probeLines through
+        // the front end.
         probing = true;
-        rayTracer->tracePixel(pixel.column, pixel.row,
-                              TraceContext::forProbe(frontEnd->traceSettings(), &counts, frontEnd));
+        retracePixel(*rayTracer, pixel.column, pixel.row, frontEnd->traceSettings(), *frontEnd);
+        probing = false;
         if (debugWindow) {
             debugWindow->redrawView();
         }
-        probing = false;
-        probeLines.push_back(probeCountsLine(counts));
-        std::cout << probeLines.back() << std::endl;
     }
     if (notes) {
         notes->setProbe(probeLines);
