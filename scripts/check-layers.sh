@@ -34,4 +34,15 @@ if grep -Hnw traceUI $(printf '%s/*.h %s/*.cpp ' "${core[@]}" "${core[@]}") 2>/d
     echo "The core names the process's front end above."
     status=1
 fi
+# No circle of files: the includes among the product's files, as pairs, must sort (tsort names
+# the files of a circle and fails).
+product=(math image scene accel geometry parser tracer farm debugview cli window app python)
+if ! for file in $(printf '%s/*.h %s/*.cpp ' "${product[@]}" "${product[@]}"); do
+    [ -f "$file" ] || continue
+    sed -n 's/^#include "\([a-z_]*\/[a-z_0-9]*\.h\)".*/\1/p' "$file" |
+        while read -r included; do echo "$file $included"; done
+done | tsort >/dev/null; then
+    echo "The includes above go round in a circle."
+    status=1
+fi
 exit $status
