@@ -116,9 +116,6 @@ std::unique_ptr<SceneSession> SceneSession::read(std::string text, const std::st
 }
 
 std::pair<int, int> SceneSession::size(int width, const std::optional<CameraBlock>& camera) {
-    if (const auto problem = widthProblem(width)) {
-        throw RenderRefused(*problem);
-    }
     RenderRequest request;
     request.width = width;
     request.camera = camera;
