@@ -21,7 +21,8 @@ struct Stop {
 
 class Reader {
 public:
-    Reader(int argc, char** argv) : argc(argc), argv(argv), scanner(argc, argv, letterOptionString().c_str()) {
+    Reader(int argc, char** argv)
+        : argc(argc), argv(argv), scanner(argc, argv, letterOptionString().c_str()) {
         asked.programName = argv[0];
     }
 
@@ -69,14 +70,15 @@ void Reader::refuseMissingValue(char letter, const char* next) const {
     // the value meant: say why it is refused rather than that there is none.
     const bool negativeNumber = next && next[0] == '-' && readWholeNumber(next);
     if (negativeNumber && (letter == 'w' || letter == 't' || letter == 'r')) {
-        std::string why = "Invalid value '" + std::string(next) + "' for option '-" + letter + "': ";
+        std::string why =
+            "Invalid value '" + std::string(next) + "' for option '-" + letter + "': ";
         if (letter == 'w') {
             why += "the width must be at least 1.";
         } else if (letter == 't') {
             why += "the thread count must be at least 1.";
         } else {
-            why += "a separate value cannot begin with '-'; attach it: '-r" + std::string(next) +
-                   "'.";
+            why +=
+                "a separate value cannot begin with '-'; attach it: '-r" + std::string(next) + "'.";
         }
         refuse(why);
     }
@@ -198,7 +200,12 @@ void Reader::applyLong(const ScannedOption& option) {
             // The parser's report ends with its line end.
             throw Stop{{1, "In --camera:\n" + reading.error, ""}};
         }
-        request.camera = reading.block;
+        // A later --camera adds its attributes, replacing those it gives again.
+        if (request.camera) {
+            request.camera->replaceWith(*reading.block);
+        } else {
+            request.camera = reading.block;
+        }
     } else if (name == "stats") {
         request.statistics = true;
     } else if (name == "help") {
@@ -228,8 +235,7 @@ void Reader::readNames() {
         }
         if (i >= k + names) {
             refuse("Unexpected argument '" + std::string(argv[i]) + "' after the " +
-                   (asked.sizeOnly ? "scene" : "output") +
-                   " name: options come before the names.");
+                   (asked.sizeOnly ? "scene" : "output") + " name: options come before the names.");
         }
     }
     if (asked.mergeOutput) {

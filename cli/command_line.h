@@ -10,7 +10,7 @@
 // around it (the files, -i, -m, the statistics and the cost map).
 struct CommandLine {
     const char* programName = "ray";
-    RenderRequest request;                // its threads default to 10; -y gives its rows
+    RenderRequest request;  // its threads default to 10; -y gives its rows
     const char* inputPath = nullptr;
     const char* outputPath = nullptr;
     bool sizeOnly = false;                // -i: print the picture's size instead of rendering

@@ -88,13 +88,24 @@ CommandLineUI::CommandLineUI(const CommandLine& line)
 
 void CommandLineUI::alert(const std::string& message) { std::cerr << message << std::endl; }
 
-std::optional<Camera> CommandLineUI::chosenCamera(const Scene& scene) {
-    CameraChoice choice = cameraFor(scene, asked.request.camera);
+std::optional<RenderPlan> CommandLineUI::planWith(const Scene& scene,
+                                                  const RenderRequest& request) {
+    CameraChoice choice = cameraFor(scene, request.camera);
     if (choice.problem) {
         alert("In --camera: " + *choice.problem);
         return std::nullopt;
     }
-    return choice.camera;
+    RenderPlan plan = planRender(choice.camera, request);
+    if (plan.problem) {
+        alert(*plan.problem);
+        return std::nullopt;
+    }
+    return plan;
+}
+
+int CommandLineUI::unableToLoad() const {
+    std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
+    return 1;
 }
 
 int CommandLineUI::printSize() {
@@ -102,23 +113,17 @@ int CommandLineUI::printSize() {
     // the files must open, so that a runner learns of a missing one before any band.
     const std::unique_ptr<Scene> scene = sceneFileCameraOnly(inputPath, *this);
     if (!scene) {
-        std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
-        return 1;
-    }
-    const std::optional<Camera> camera = chosenCamera(*scene);
-    if (!camera) {
-        return 1;
+        return unableToLoad();
     }
     // Only the size is asked: the threads and the band play no part in it.
     RenderRequest sizing = asked.request;
     sizing.threads = 1;
     sizing.rows.reset();
-    const RenderPlan plan = planRender(*camera, sizing);
-    if (plan.problem) {
-        alert(*plan.problem);
+    const std::optional<RenderPlan> plan = planWith(*scene, sizing);
+    if (!plan) {
         return 1;
     }
-    std::cout << sizing.width << " " << plan.height << std::endl;
+    std::cout << sizing.width << " " << plan->height << std::endl;
     return 0;
 }
 
@@ -252,8 +257,7 @@ int CommandLineUI::run() {
     const auto loadStart = std::chrono::steady_clock::now();
     rayTracer->loadScene(inputPath, *this, request.accel);
     if (!rayTracer->hasScene()) {
-        std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
-        return 1;
+        return unableToLoad();
     }
     const double loadSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - loadStart).count();
@@ -265,24 +269,19 @@ int CommandLineUI::run() {
 
     // The camera, the image size and the band: nothing is written for an empty or
     // unreasonably large image, or a band outside it.
-    const std::optional<Camera> camera = chosenCamera(scene);
-    if (!camera) {
-        return 1;
-    }
-    const RenderPlan plan = planRender(*camera, request);
-    if (plan.problem) {
-        alert(*plan.problem);
+    const std::optional<RenderPlan> plan = planWith(scene, request);
+    if (!plan) {
         return 1;
     }
     if (request.camera) {
-        rayTracer->useCamera(plan.camera);
+        rayTracer->useCamera(plan->camera);
     }
     if (const auto warning = runawayDepthWarning(scene, depth, cutoff,
                                                  "--cutoff " + formatCutoff(SuggestedCutoff))) {
         warn(*warning);
     }
     RenderStatistics counted;
-    RenderJob job = plan.job;
+    RenderJob job = plan->job;
     job.statistics = countsWanted() ? &counted : nullptr;
 
     // Render; the time covers the workers, from once the buffer is ready. A terminal sees a
@@ -305,7 +304,7 @@ int CommandLineUI::run() {
         progress.erase();
     }
     if (outcome == RenderOutcome::OutOfMemory) {
-        alert(notEnoughMemoryMessage(request.width, plan.height));
+        alert(notEnoughMemoryMessage(request.width, plan->height));
         return 1;
     }
 
@@ -315,7 +314,7 @@ int CommandLineUI::run() {
     std::vector<ImageNote> notes;
     if (request.rows) {
         notes.push_back(
-            {BandNoteKeyword, bandNoteText({*request.rows, request.width, plan.height})});
+            {BandNoteKeyword, bandNoteText({*request.rows, request.width, plan->height})});
         notes.push_back({RenderNoteKeyword, renderFingerprint(sceneText, request)});
     }
     const auto writeStart = std::chrono::steady_clock::now();

@@ -9,7 +9,7 @@
 
 #include "cli/command_line.h"
 #include "cli/trace_ui.h"
-#include "scene/camera.h"
+#include "tracer/render_request.h"
 #include "tracer/render.h"
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
@@ -50,8 +50,11 @@ private:
     int merge();
     // The -i run: prints the picture's width and height, reading the scene only for them.
     int printSize();
-    // The camera the request makes of `scene`'s; nothing when it cannot be made (reported).
-    std::optional<Camera> chosenCamera(const Scene& scene);
+    // The request checked with `scene`'s camera (as --camera changes it); nothing when it is
+    // refused, which is reported.
+    std::optional<RenderPlan> planWith(const Scene& scene, const RenderRequest& request);
+    // Reports that the scene could not be loaded (after the reason); the exit code.
+    int unableToLoad() const;
 
     CommandLine asked;
 };

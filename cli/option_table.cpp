@@ -24,8 +24,10 @@ constexpr std::array<OptionEntry, 21> Options = {{
      "  -           as the output (or -m, --cost-map) name: write the PNG to standard\n"
      "              output; the time then goes to standard error"},
     {"--help", false, false, "  --help      print this help on standard output and exit"},
-    {"--stats", false, false, "  --stats     print the render's counts and times on standard error"},
-    {"--cost-map", true, false, "  --cost-map <file>  also write each pixel's work as a PNG picture"},
+    {"--stats", false, false,
+     "  --stats     print the render's counts and times on standard error"},
+    {"--cost-map", true, false,
+     "  --cost-map <file>  also write each pixel's work as a PNG picture"},
     {"--cutoff", true, true,
      "  --cutoff <w>  trace no reflected or refracted ray whose weight is below w (e.g. "
      "{cutoff})"},
@@ -52,9 +54,7 @@ bool isLetterOption(const OptionEntry& entry) {
 
 }  // namespace
 
-std::span<const OptionEntry> commandLineOptions() {
-    return Options;
-}
+std::span<const OptionEntry> commandLineOptions() { return Options; }
 
 const std::string& letterOptionString() {
     static const std::string letters = [] {

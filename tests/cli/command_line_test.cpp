@@ -96,12 +96,15 @@ TEST(ParseCommandLine, OptionsFillTheRequest) {
 }
 
 // The attributes are a camera block's, in either spelling of the option; the last of each
-// attribute counts, as in a block.
+// attribute counts, as in a block, and a look_at replaces a viewdir.
 TEST(ParseCommandLine, CameraAttributesAreReadAsACameraBlock) {
     for (const auto& args : std::vector<std::vector<std::string>>{
              {"--camera", "position = (1, 2, 5); fov = 30; look_at = (0, 0, 0)", "a", "b"},
-             {"--camera=position=(9,9,9) position = (1, 2, 5); fov = 30; look_at = (0, 0, 0);",
-              "a", "b"},
+             {"--camera=position=(9,9,9) position = (1, 2, 5); fov = 30; look_at = (0, 0, 0);", "a",
+              "b"},
+             // A later --camera adds to the earlier ones.
+             {"--camera", "position = (9, 9, 9); viewdir = (0, 0, -1); fov = 30",
+              "--camera=look_at = (0, 0, 0); position = (1, 2, 5)", "a", "b"},
          }) {
         SCOPED_TRACE(joined(args));
         const Parsed parsed(args);
@@ -130,44 +133,60 @@ TEST(ParseCommandLine, ExitsSayWhyWithTheirCode) {
         {{"--help"}, 0, "", usage()},
         {{"-h"}, 1, "", usage()},
         {{"-r", "3", "-w", "99", "/h"}, 1, "", usage(3, 99)},
-        {{"--render-options"}, 0,
+        {{"--render-options"},
+         0,
          "-r VALUE\n-w VALUE\n-b\n-B\n-a\n-A\n-t VALUE\n--cutoff VALUE\n--accel VALUE\n"
          "--camera VALUE\n",
          ""},
         {{"-x", "in.ray", "out.png"}, 1, "Invalid argument: '120'.\n", usage()},
         {{"-r", "-b", "in.ray", "out.png"}, 1, "Missing value for option '-r'.\n", usage()},
-        {{"-w", "1e2", "in.ray", "out.png"}, 1,
-         "Invalid value '1e2' for option '-w': give a whole number.\n", ""},
-        {{"-t", "-2", "in.ray", "out.png"}, 1,
-         "Invalid value '-2' for option '-t': the thread count must be at least 1.\n", ""},
-        {{"-y", "5-3", "in.ray", "out.png"}, 1,
-         "Row band '5-3' is empty: LAST must not be smaller than FIRST.\n", ""},
-        {{"--cutoff", "-1", "in.ray", "out.png"}, 1,
-         "Invalid cutoff '-1': give a number of 0 or more (0 traces every ray).\n", ""},
-        {{"--accel", "kd", "in.ray", "out.png"}, 1,
-         "Invalid acceleration structure 'kd': give bsp, embree or none.\n", ""},
+        {{"-w", "1e2", "in.ray", "out.png"},
+         1,
+         "Invalid value '1e2' for option '-w': give a whole number.\n",
+         ""},
+        {{"-t", "-2", "in.ray", "out.png"},
+         1,
+         "Invalid value '-2' for option '-t': the thread count must be at least 1.\n",
+         ""},
+        {{"-y", "5-3", "in.ray", "out.png"},
+         1,
+         "Row band '5-3' is empty: LAST must not be smaller than FIRST.\n",
+         ""},
+        {{"--cutoff", "-1", "in.ray", "out.png"},
+         1,
+         "Invalid cutoff '-1': give a number of 0 or more (0 traces every ray).\n",
+         ""},
+        {{"--accel", "kd", "in.ray", "out.png"},
+         1,
+         "Invalid acceleration structure 'kd': give bsp, embree or none.\n",
+         ""},
         {{"--stats=1", "in.ray", "out.png"}, 1, "Unknown option '--stats=1'.\n", usage()},
         {{"--camera"}, 1, "Missing value for option '--camera'.\n", usage()},
-        {{"--camera=", "in.ray", "out.png"}, 1, "Missing value for option '--camera'.\n",
-         usage()},
-        {{"--stats", "-i", "in.ray"}, 1,
-         "--stats and --cost-map describe a render: they cannot be used with -i.\n", ""},
+        {{"--camera=", "in.ray", "out.png"}, 1, "Missing value for option '--camera'.\n", usage()},
+        {{"--stats", "-i", "in.ray"},
+         1,
+         "--stats and --cost-map describe a render: they cannot be used with -i.\n",
+         ""},
         {{"in.ray"}, 1, "no input and/or output name.\n", ""},
         {{"-i"}, 1, "no input name.\n", ""},
-        {{"in.ray", "out.png", "-a"}, 1,
+        {{"in.ray", "out.png", "-a"},
+         1,
          "Option '-a' after the file names: options come before the names (a name that "
          "begins with '-' goes after '--').\n",
          ""},
         // The camera's text is read by the scene parser: its reports, placed in the text.
-        {{"--camera", "position = (1, 2;", "in.ray", "out.png"}, 1,
+        {{"--camera", "position = (1, 2;", "in.ray", "out.png"},
+         1,
          "In --camera:\n# position = (1, 2;\n\n                  ^\n"
          "Line 1: syntax error: Comma expected, Semicolon found instead!\n",
          ""},
-        {{"--camera", "fov = 30;\npositon = (1, 2, 5);", "in.ray", "out.png"}, 1,
+        {{"--camera", "fov = 30;\npositon = (1, 2, 5);", "in.ray", "out.png"},
+         1,
          "In --camera:\n# positon = (1, 2, 5);\n\n  ^\n"
          "Line 2: syntax error: Expected: camera attribute\nDid you mean 'position'?\n",
          ""},
-        {{"--camera", "camera { fov = 30; }", "in.ray", "out.png"}, 1,
+        {{"--camera", "camera { fov = 30; }", "in.ray", "out.png"},
+         1,
          "In --camera:\n# camera { fov = 30; }\n\n  ^\n"
          "Line 1: syntax error: Expected: camera attribute\n",
          ""},
