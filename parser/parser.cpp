@@ -61,10 +61,24 @@ std::unique_ptr<Scene> Parser::ParseScene() {
 void Parser::ParseCamera(Scene& scene) {
     tokenizer.Consume(TokenKind::Camera);
     tokenizer.Consume(TokenKind::LBrace);
+    const CameraBlock block = ParseCameraAttributes(TokenKind::RBrace);
+    // Finish before taking the brace, so that errors point at it. The scene keeps the block,
+    // so that a script or an option can render the file with it changed.
+    scene.cameraBeforeLastBlock = scene.camera;
+    scene.lastCameraBlock = block;
+    if (const auto error = block.applyTo(scene.camera)) {
+        SyntaxError(*error);
+    }
+    tokenizer.Consume(TokenKind::RBrace);
+}
 
+CameraBlock Parser::ParseCameraText() { return ParseCameraAttributes(TokenKind::EndOfFile); }
+
+CameraBlock Parser::ParseCameraAttributes(TokenKind end) {
     CameraBlock block;
     for (;;) {
-        switch (tokenizer.PeekKind()) {
+        const TokenKind kind = tokenizer.PeekKind();
+        switch (kind) {
             case TokenKind::Position:
                 block.position = ParseVec3Attribute();
                 break;
@@ -86,17 +100,10 @@ void Parser::ParseCamera(Scene& scene) {
             case TokenKind::Quaternian:
                 block.quaternion = ParseVec4Attribute();
                 break;
-            case TokenKind::RBrace:
-                // Finish before taking the brace, so that errors point at it. The scene keeps
-                // the block, so that a script can render the file with it changed.
-                scene.cameraBeforeLastBlock = scene.camera;
-                scene.lastCameraBlock = block;
-                if (const auto error = block.applyTo(scene.camera)) {
-                    SyntaxError(*error);
-                }
-                tokenizer.Consume(TokenKind::RBrace);
-                return;
             default:
+                if (kind == end) {
+                    return block;  // the end is left for the caller
+                }
                 KeywordExpected("Expected: camera attribute");
         }
     }

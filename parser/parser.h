@@ -10,6 +10,7 @@
 #include "parser/parser_exceptions.h"
 #include "parser/tokenizer.h"
 #include "parser/value_reader.h"
+#include "scene/camera_block.h"
 
 class Light;
 class Scene;
@@ -30,6 +31,10 @@ public:
            ParseGoal goal = ParseGoal::WholeScene);
 
     std::unique_ptr<Scene> ParseScene();
+    // The attributes of one camera block written without the block around them, as in
+    // "position = (1, 2, 5); fov = 30;", up to the end of the input. Nothing is checked that
+    // depends on a camera: the block is applied later, to a scene's.
+    CameraBlock ParseCameraText();
 
     // Warnings of the parse so far, in file order, each a line of its own starting with
     // "Warning: ". They do not stop the parse; after an exception they are still here.
@@ -37,6 +42,8 @@ public:
 
 private:
     void ParseCamera(Scene& scene);
+    // A camera block's attributes up to the token `end`, which is left unread.
+    CameraBlock ParseCameraAttributes(TokenKind end);
     std::unique_ptr<Light> ParsePointLight(Scene& scene);
     std::unique_ptr<Light> ParseDirectionalLight(Scene& scene);
     void ParseAmbientLight(Scene& scene);

@@ -40,15 +40,23 @@ bool RayTracer::loadScene(const std::string& path, Reporter& reporter, Accel acc
     return true;
 }
 
-std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter) {
+std::unique_ptr<Scene> sceneFileCameraOnly(const std::string& path, Reporter& reporter) {
     std::ifstream file;
     if (!openSceneFile(path, file)) {
         reporter.alert(unreadableSceneMessage(path));
-        return std::nullopt;
+        return nullptr;
     }
-    const SceneReading reading = parseScene(file, sceneFolderOf(path), ParseGoal::CameraOnly);
+    SceneReading reading = parseScene(file, sceneFolderOf(path), ParseGoal::CameraOnly);
     if (!report(reading, reporter)) {
+        return nullptr;
+    }
+    return std::move(reading.scene);
+}
+
+std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter) {
+    const std::unique_ptr<Scene> scene = sceneFileCameraOnly(path, reporter);
+    if (!scene) {
         return std::nullopt;
     }
-    return reading.scene->camera.aspectRatio;
+    return scene->camera.aspectRatio;
 }

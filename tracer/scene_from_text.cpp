@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "accel/embree_index.h"
 #include "accel/nearest_hit_factory.h"
@@ -55,6 +56,21 @@ SceneReading parseScene(std::istream& text, const std::string& folder, ParseGoal
     reading.error = printableText(reading.error);
     for (const std::string& warning : parser.Warnings()) {
         reading.warnings.push_back(printableText(warning));
+    }
+    return reading;
+}
+
+CameraTextReading readCameraText(const std::string& text) {
+    std::istringstream input(text);
+    Tokenizer tokenizer(input, false);
+    Parser parser(tokenizer, ".");
+    CameraTextReading reading;
+    try {
+        reading.block = parser.ParseCameraText();
+    } catch (const SyntaxErrorException& e) {
+        reading.error = printableText(e.FormattedText);
+    } catch (const ParserException& e) {
+        reading.error = printableText("Parser: fatal exception " + e.Message);
     }
     return reading;
 }

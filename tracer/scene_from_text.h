@@ -9,6 +9,7 @@
 
 #include "parser/parse_goal.h"
 #include "scene/accel_choice.h"
+#include "scene/camera_block.h"
 
 class EmbreeUnavailable;
 class Reporter;
@@ -35,6 +36,14 @@ SceneReading readScene(std::istream& text, const std::string& folder, Accel acce
 // gives its camera (the picture's size) and is never queried or rendered.
 SceneReading parseScene(std::istream& text, const std::string& folder, ParseGoal goal);
 
+// Camera attributes given apart from a scene file (as "position = (1, 2, 5); fov = 30;"), or
+// the parser's report of why they cannot be read, placed in `text`.
+struct CameraTextReading {
+    std::optional<CameraBlock> block;
+    std::string error;  // the report the user sees; empty on success
+};
+CameraTextReading readCameraText(const std::string& text);
+
 // What the user is told when Embree's structure cannot be built.
 std::string embreeRefusal(const EmbreeUnavailable& refusal);
 
@@ -53,3 +62,6 @@ std::string unreadableSceneMessage(const std::string& path);
 // the reporter, but for its camera alone (ParseGoal::CameraOnly, no structure).
 // Nothing when it cannot be read.
 std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter);
+// The same parse, giving the scene read for its camera alone (its camera blocks too); null when
+// it cannot be read.
+std::unique_ptr<Scene> sceneFileCameraOnly(const std::string& path, Reporter& reporter);

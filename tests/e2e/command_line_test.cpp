@@ -44,6 +44,9 @@ std::string usage(int depth = 0, int width = 150) {
            "0.004)\n"
            "  --accel <s>  nearest-hit structure: bsp (the default, as -b), embree, or none (as "
            "-B)\n"
+           "  --camera <a>  put camera attributes into the scene's last camera block (e.g. "
+           "'fov = 30;')\n"
+           "  --render-options  print the options that describe a render, one a line, and exit\n"
            "  --version   print the version and exit\n";
 }
 
