@@ -296,6 +296,14 @@ void CommandLineUI::applyLongOption(const ScannedOption& option, OptionScanner& 
         printUsage(std::cout);
         std::exit(0);
     }
+    if (name == "render-options") {
+        // The options the band runners pass to every band, as "SPELLING[ VALUE]" lines.
+        for (const char* line : {"-r VALUE", "-w VALUE", "-t VALUE", "-b", "-B", "-a", "-A",
+                                 "--cutoff VALUE", "--accel VALUE", "--camera VALUE"}) {
+            std::cout << line << '\n';
+        }
+        std::exit(0);
+    }
     if (name == "version") {
         std::cout << "ray " << RAY_VERSION << std::endl;
         std::exit(0);
