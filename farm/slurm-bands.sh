@@ -58,12 +58,12 @@ if [[ $ray == */* ]]; then
 fi
 command -v "$ray" >/dev/null || fail "cannot run '$ray' (set RAY to the program)"
 
-# Threads a band: one unless -t says otherwise, and a CPU a thread.
+# Threads a band: one unless -t says otherwise, and a CPU a thread. The options are read with
+# their values joined ("-t4").
 threads=
-for ((i = 0; i < ${#opts[@]}; i++)); do
-    case ${opts[i]} in
-        [-/]t) threads=${opts[i + 1]:-} ;;
-        -t?*) threads=${opts[i]:2} ;;
+for o in "${opts[@]}"; do
+    case $o in
+        -t?*) threads=${o:2} ;;
     esac
 done
 [[ -z $threads || $threads =~ ^[1-9][0-9]{0,3}$ ]] ||
