@@ -19,9 +19,9 @@ usage() {
     cat <<'EOF'
   -n BANDS         number of bands (default: twice this computer's cores; at most one a row)
   -S SSHLOGINFILE  render on the hosts of this GNU parallel login file instead of here
-  ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band),
-                   -a/-A antialiasing, -b/-B BSP, --cutoff W; before the names as for ray (or
-                   after them)
+  ray options      every render option of ray (ray --render-options lists them), given to
+                   every band: -w WIDTH, -r DEPTH, -a, --accel S, --camera TEXT...; -t THREADS
+                   is 1 a band unless given; before the names as for ray (or after them)
   --               end the options: the next two arguments are the scene and the output
   -h, --help       print this help and exit
   --version        print the version and exit
