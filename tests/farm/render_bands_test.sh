@@ -79,8 +79,9 @@ case $case_name in
         # scene, output (from $t), bands, where ray's options go, the options (words as the
         # shell reads them): uneven bands, more bands than rows, an absolute output path,
         # textures outside the scene's folder, the options before the names as for ray, values
-        # joined or apart, ray's "/" forms, and a camera whose text holds spaces, quotes, a
-        # "$" and GNU parallel's "{}" and "{1}" in a comment, and begins with "/".
+        # joined or apart, ray's "/" forms, and a camera whose text begins with "/" and holds
+        # spaces, quotes, a "$", a line end and, in a comment, what GNU parallel would replace
+        # (by "*/", which would end the comment early).
         cases=(
             "scenes/showcase.ray|out/a.png|7|after|${options[*]}"
             "scenes/showcase.ray|$t/out/b.png|1000|after|${options[*]}"
@@ -90,8 +91,8 @@ case $case_name in
             "scenes/showcase.ray|out/f.png|3|after|-w40 --accel embree -a"
             "scenes/showcase.ray|out/g.png|3|before|--accel=none -w 40 -r2"
             "scenes/showcase.ray|out/h.png|2|after|/w 40 /a /r3"
-            "scenes/showcase.ray|out/i.png|5|before|-w 40 --camera '/* \"Bob'\\''s\" {} {1} \$HOME */
-                position = (2.5, 3, 8); aspectratio = 1.25;'"
+            "scenes/showcase.ray|out/i.png|5|before|-w 40 --camera '/* \"Bob'\\''s\" \$HOME
+                {=\$_=\"*\".\"/\"=} {1} */ position = (2.5, 3, 8); aspectratio = 1.25;'"
         )
         mkdir -p "$t/out"
         for c in "${cases[@]}"; do
