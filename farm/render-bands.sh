@@ -19,9 +19,9 @@ usage() {
     cat <<'EOF'
   -n BANDS         number of bands (default: twice this computer's cores; at most one a row)
   -S SSHLOGINFILE  render on the hosts of this GNU parallel login file instead of here
-  ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band),
-                   -a/-A antialiasing, -b/-B BSP, --cutoff W; before the names as for ray (or
-                   after them)
+  ray options      every render option of ray (ray --render-options lists them), given to
+                   every band: -w WIDTH, -r DEPTH, -a, --accel S, --camera TEXT...; -t THREADS
+                   is 1 a band unless given; before the names as for ray (or after them)
   --               end the options: the next two arguments are the scene and the output
   -h, --help       print this help and exit
   --version        print the version and exit
@@ -136,25 +136,29 @@ for ((k = 0; k < bands; k++)); do
     names+=("band-$k.png")
 done >"$work/bands.txt"
 
-# One thread a band by default: GNU parallel already runs one band a core.
-command="$(shq "$ray") -t 1"
+# A band's render, "bash band.sh K FIRST-LAST", in a file sent with the scene: GNU parallel
+# would replace "{}" and its like anywhere in a command it is given, even within quotes, and a
+# render option's value may hold them. One thread a band by default: GNU parallel already runs
+# one band a core.
+render="$(shq "$ray") -t 1"
 for o in "${opts[@]}"; do
-    command+=" $(shq "$o")"
+    render+=" $(shq "$o")"
 done
-command+=" -y {2} $(shq "$scene_arg") band-{1}.png"
-command="cd $(shq "$sub") && $command"
+cat >"$root/band.sh" <<EOF
+cd $(shq "$sub") && exec $render -y "\$2" $(shq "$scene_arg") "band-\$1.png"
+EOF
 
 par=(parallel --colsep '\t' -a "$work/bands.txt" --halt 'now,fail=1')
 if [ -n "$loginfile" ]; then
     # The hosts' work folder goes as a whole at the end (see cleanup), which takes fewer ssh
     # logins than GNU parallel's --cleanup.
-    par+=(--slf "$loginfile" --workdir "$remote_work" --basefile scene
+    par+=(--slf "$loginfile" --workdir "$remote_work" --basefile scene --basefile band.sh
         --return "$sub/band-{1}.png")
 fi
 
 [ -z "$loginfile" ] || hosts_used=1
 # The bands' own "total time" lines are left out; their messages pass through.
-(cd "$root" && "${par[@]}" "$command" </dev/null >/dev/null) ||
+(cd "$root" && "${par[@]}" "bash band.sh {1} {2}" </dev/null >/dev/null) ||
     fail "a band failed to render; '$out' not written"
 for name in "${names[@]}"; do
     [ -f "$here/$name" ] || fail "band $name did not come back; '$out' not written"

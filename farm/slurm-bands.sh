@@ -21,9 +21,10 @@ usage() {
   -n BANDS         number of bands (default: twice the CPUs of the cluster; at most one a row)
   --wait           wait for the picture: exit status 0 once OUT.png is written, 1 if it is not
                    or if a band can never start (its jobs are then cancelled)
-  ray options      given to every render: -w WIDTH, -r DEPTH, -t THREADS (default 1 a band,
-                   and as many CPUs a task, at most the largest node's), -a/-A antialiasing,
-                   -b/-B BSP, --cutoff W; before the names as for ray (or after them)
+  ray options      every render option of ray (ray --render-options lists them), given to
+                   every band: -w WIDTH, -r DEPTH, -a, --accel S, --camera TEXT...; -t THREADS
+                   is 1 a band unless given, and as many CPUs a task (at most the largest
+                   node's); before the names as for ray (or after them)
   -- SBATCH OPTIONS  after the names: given to every sbatch call (partition, time limit...)
   --               before the names: end the options, the next two are the scene and output
   -h, --help       print this help and exit
@@ -58,12 +59,12 @@ if [[ $ray == */* ]]; then
 fi
 command -v "$ray" >/dev/null || fail "cannot run '$ray' (set RAY to the program)"
 
-# Threads a band: one unless -t says otherwise, and a CPU a thread.
+# Threads a band: one unless -t says otherwise, and a CPU a thread. The options are read with
+# their values joined ("-t4").
 threads=
-for ((i = 0; i < ${#opts[@]}; i++)); do
-    case ${opts[i]} in
-        [-/]t) threads=${opts[i + 1]:-} ;;
-        -t?*) threads=${opts[i]:2} ;;
+for o in "${opts[@]}"; do
+    case $o in
+        -t?*) threads=${o:2} ;;
     esac
 done
 [[ -z $threads || $threads =~ ^[1-9][0-9]{0,3}$ ]] ||

@@ -61,39 +61,56 @@ fi
 exec "$RAY" "\$@"
 EOF
 chmod +x "$t/refusing-ray"
+# An older program, which does not list its render options.
+cat >"$t/older-ray" <<EOF
+#!/usr/bin/env bash
+if [ "\$1" = --render-options ]; then
+    echo "Unknown option '--render-options'." >&2
+    exit 1
+fi
+exec "$RAY" "\$@"
+EOF
+chmod +x "$t/older-ray"
 options=(-w 40 -a -r 3)
 (cd "$scenes" && "$RAY" "${options[@]}" showcase.ray whole.png >/dev/null)
 
 case $case_name in
     local)
-        # scene, output (from $t), bands, where ray's options go: uneven bands, more bands than
-        # rows, an absolute output path, textures outside the scene's folder, the options before
-        # the names as for ray.
+        # scene, output (from $t), bands, where ray's options go, the options (words as the
+        # shell reads them): uneven bands, more bands than rows, an absolute output path,
+        # textures outside the scene's folder, the options before the names as for ray, values
+        # joined or apart, ray's "/" forms, and a camera whose text begins with "/" and holds
+        # spaces, quotes, a "$", a line end and, in a comment, what GNU parallel would replace
+        # (by "*/", which would end the comment early).
         cases=(
-            "scenes/showcase.ray|out/a.png|7|after"
-            "scenes/showcase.ray|$t/out/b.png|1000|after"
-            "climb/scenes/showcase.ray|out/c.png|3|after"
-            "scenes/showcase.ray|out/d.png|4|before"
+            "scenes/showcase.ray|out/a.png|7|after|${options[*]}"
+            "scenes/showcase.ray|$t/out/b.png|1000|after|${options[*]}"
+            "climb/scenes/showcase.ray|out/c.png|3|after|${options[*]}"
+            "scenes/showcase.ray|out/d.png|4|before|${options[*]}"
+            "scenes/showcase.ray|out/e.png|5|before|${options[*]} --cutoff 0.05"
+            "scenes/showcase.ray|out/f.png|3|after|-w40 --accel embree -a"
+            "scenes/showcase.ray|out/g.png|3|before|--accel=none -w 40 -r2"
+            "scenes/showcase.ray|out/h.png|2|after|/w 40 /a /r3"
+            "scenes/showcase.ray|out/i.png|5|before|-w 40 --camera '/* \"Bob'\\''s\" \$HOME
+                {=\$_=\"*\".\"/\"=} {1} */ position = (2.5, 3, 8); aspectratio = 1.25;'"
         )
         mkdir -p "$t/out"
         for c in "${cases[@]}"; do
-            IFS='|' read -r scene out bands where <<<"$c"
+            IFS='|' read -r -d '' scene out bands where words <<<"$c" || true
+            eval "opts=($words)"
             if [ "$where" = before ]; then
-                args=(-n "$bands" "${options[@]}" "$scene" "$out")
+                args=(-n "$bands" "${opts[@]}" "$scene" "$out")
             else
-                args=(-n "$bands" "$scene" "$out" "${options[@]}")
+                args=(-n "$bands" "$scene" "$out" "${opts[@]}")
             fi
+            (cd "$t/${scene%/*}" && "$RAY" "${opts[@]}" showcase.ray "$t/out/whole.png" \
+                >/dev/null) || fail "ray ${opts[*]} failed"
             (cd "$t" && bash "$script" "${args[@]}" >"$t/stdout") ||
                 fail "render-bands.sh ${args[*]} failed"
             grep -q '^total time = ' "$t/stdout" || fail "no total time: $(cat "$t/stdout")"
-            same_pixels "$scenes/whole.png" "$t/${out#"$t"/}"
+            same_pixels "$t/out/whole.png" "$t/${out#"$t"/}"
             no_temporaries
         done
-        # A cutoff reaches every band.
-        (cd "$scenes" && "$RAY" "${options[@]}" --cutoff 0.05 showcase.ray cut.png >/dev/null)
-        (cd "$t" && bash "$script" -n 5 "${options[@]}" --cutoff 0.05 scenes/showcase.ray \
-            out/e.png >/dev/null) || fail "render-bands.sh with --cutoff failed"
-        same_pixels "$scenes/cut.png" "$t/out/e.png"
         ;;
 
     ssh)
@@ -180,9 +197,13 @@ EOF
         leftovers() { find /tmp -maxdepth 1 -name 'ray-bands-job.*' | sort; }
         before=$(leftovers)
         mkdir "$t/out"
+        # A camera whose text holds what the shells between here and ray would read.
+        camera=(--camera "position = (2.5, 3, 8); /* \"Bob's\" \$HOME \\ \`x\` {} */")
+        (cd "$scenes" && "$RAY" "${options[@]}" "${camera[@]}" showcase.ray moved.png >/dev/null)
         (cd "$t" && bash "$script" -n 5 -S "$s/hosts" climb/scenes/showcase.ray \
-            out/remote.png "${options[@]}" >/dev/null) || fail "render-bands.sh -S failed"
-        same_pixels "$scenes/whole.png" "$t/out/remote.png"
+            out/remote.png "${options[@]}" "${camera[@]}" >/dev/null) ||
+            fail "render-bands.sh -S failed"
+        same_pixels "$scenes/moved.png" "$t/out/remote.png"
         no_temporaries
         [ "$(leftovers)" = "$before" ] || fail "work folders left on the host: $(leftovers)"
 
@@ -209,6 +230,11 @@ EOF
             "usage: ray-render-bands ||"
             "usage:||showcase.ray"
             "ray-render-bands: unknown option -q||-q showcase.ray out.png"
+            "ray-render-bands: unknown option --stats||showcase.ray out.png --stats"
+            "ray-render-bands: option --accel needs a value||showcase.ray out.png --accel"
+            "Invalid acceleration structure 'fast'||--accel=fast showcase.ray out.png"
+            "Invalid cutoff '-a'||--cutoff -a showcase.ray out.png"
+            "does not list its render options|$t/older-ray|-w 40 showcase.ray out.png"
             "ray-render-bands: option -w needs a value||-a -w -r 3 showcase.ray out.png"
             "invalid value '1e2' for option -w: give a whole number||-w 1e2 showcase.ray out.png"
             "invalid value '2x' for option -t: give a whole number||showcase.ray out.png -t2x"

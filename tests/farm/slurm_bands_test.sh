@@ -65,7 +65,8 @@ no_work_folders() {
 
 case $case_name in
     host_dies)
-        options=(-w 480 -r 5 -a)
+        # A camera whose text holds what the shells between here and ray would read.
+        options=(-w 480 -r 5 -a --camera "position = (2.5, 3, 8); /* \"Bob's\" \$HOME {} */")
         (cd "$scenes" && "$RAY" "${options[@]}" showcase.ray whole.png >/dev/null)
         # The first band's first attempt holds its ray stopped once it runs, so that the host
         # dies in the middle of that band; every other render is the program's own.
