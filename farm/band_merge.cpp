@@ -105,8 +105,8 @@ std::string mergeBands(const std::string& output, const std::vector<std::string>
             }
             if (!placed.empty() && render != placed[0].render) {
                 return Misfit + quoted(*placed[0].path) + " and " + quoted(path) +
-                       " are from different renders (another scene, or other -r, -a, -b or "
-                       "--cutoff options).";
+                       " are from different renders (another scene, or other -r, -a, -b, "
+                       "--accel, --cutoff or --camera options).";
             }
             if (!whole) {
                 // Left unset: the tiling check below ensures every row is copied in.

@@ -213,8 +213,8 @@ TEST(Bands, BandsThatDoNotFitAreRefusedAndWriteNothing) {
 
     auto differentRenders = [](const std::string& name) {
         return "Bands do not fit together: 'top.png' and '" + name +
-               "' are from different renders (another scene, or other -r, -a, -b or --cutoff "
-               "options).\n";
+               "' are from different renders (another scene, or other -r, -a, -b, --accel, "
+               "--cutoff or --camera options).\n";
     };
     struct Case {
         std::vector<std::string> args;
