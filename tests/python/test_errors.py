@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import rayscene
-from conftest import SCENES, run_program
+from conftest import SCENES, command_line_picture, run_program
 
 HEADER = "QOV-raytracer 1.1\ncamera { position = (0, 0, 4); }\n"
 
@@ -94,9 +94,16 @@ def test_refused_renders_raise_value_error_with_the_same_words(keywords, options
     assert str(failure.value) + "\n" == err
 
 
+def test_a_depth_below_0_traces_as_0_as_the_command_line_takes_it(tmp_path):
+    scene = rayscene.load(SCENES / "showcase.ray")
+    below = scene.render(width=40, depth=-1)
+    assert np.array_equal(below, scene.render(width=40, depth=0))
+    assert np.array_equal(below, command_line_picture(SCENES / "showcase.ray",
+                                                      ["-w", "40", "-r-1"], tmp_path))
+
+
 @pytest.mark.parametrize("call", [
     lambda s: s.render(rows=(5, 2)),
-    lambda s: s.render(depth=-1),
     lambda s: s.size(0),
     lambda s: s.probe(-1, 0),
     lambda s: s.probe(0, 100, width=150),
