@@ -139,8 +139,15 @@ def _scene_of(run):
 
 
 def _picture_size(run, options):
-    """(width, height) of the run's picture, found on a worker."""
-    return _scene_of(run).size(options["width"], camera=options["camera"])
+    """(width, height) of the run's picture, found on a worker; a camera the scene cannot
+    make is refused here, in render_bands's name, before any band."""
+    try:
+        return _scene_of(run).size(options["width"], camera=options["camera"])
+    except ValueError as refused:
+        words = str(refused)
+        if not words.startswith("size(): "):
+            raise
+    raise ValueError("render_bands(): " + words[len("size(): "):])
 
 
 def _band(run, rows, options):

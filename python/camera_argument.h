@@ -15,8 +15,7 @@ class SceneSession;
 // The dict's attributes (position, look_at, viewdir, updir, fov, aspectratio) as a camera
 // block, which replaces those of the same name in the scene's last block (viewdir and look_at
 // each other); nothing for None. A ValueError naming the key for a bad key or value.
-std::optional<CameraBlock> cameraKeysArgument(const char* function,
-                                              const pybind11::handle& camera);
+std::optional<CameraBlock> cameraKeysArgument(const char* function, const pybind11::handle& camera);
 
 // A ValueError with the parser's words when the block makes no camera of `scene`.
 void checkCamera(const SceneSession& scene, const char* function,

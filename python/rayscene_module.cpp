@@ -115,7 +115,7 @@ py::object render(SceneSession& scene, CallArguments arguments) {
     RenderRequest& wanted = arguments.request;
     checkCamera(scene, "render", wanted.camera);
     needNumpy("render");
-    const PictureType type = pictureTypeArgument(arguments.dtype, wanted.clamp);
+    const PictureType type = pictureTypeArgument("render", arguments.dtype, wanted.clamp);
     wanted.colours = type != PictureType::Bytes;
     warnOfDeepBranching(scene, wanted);
     const std::optional<py::function>& progress = arguments.progress;
@@ -167,7 +167,7 @@ std::string checkBandOptions(const py::args& args, const py::kwargs& keywords) {
         throw RenderRefused(*problem);
     }
     needNumpy("render_bands");
-    switch (pictureTypeArgument(arguments.dtype, arguments.request.clamp)) {
+    switch (pictureTypeArgument("render_bands", arguments.dtype, arguments.request.clamp)) {
         case PictureType::Bytes:
             return "uint8";
         case PictureType::Float64:

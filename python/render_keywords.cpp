@@ -34,6 +34,16 @@ constexpr std::array<CallName, 5> CallNames{{{KeywordCall::Render, "render", tru
                                              {KeywordCall::Size, "size", true},
                                              {KeywordCall::Bands, "render_bands", false}}};
 
+constexpr bool inEnumOrder() {
+    for (std::size_t k = 0; k < CallNames.size(); ++k) {
+        if (static_cast<std::size_t>(CallNames[k].call) != k) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(inEnumOrder(), "CallNames is looked up by the call's number");
+
 const CallName& nameOf(KeywordCall call) { return CallNames[static_cast<std::size_t>(call)]; }
 
 struct RenderKeyword;
@@ -44,15 +54,17 @@ struct RenderKeyword {
     const char* defaultValue;  // a Python literal; null when every call that takes it needs it
     const char* type;          // as the type stub writes it
     const char* doc;
-    unsigned calls;        // the calls that take it
-    unsigned requiredIn;   // the calls that take it without a default
-    Take take;             // puts a value into the call's arguments
+    unsigned calls;                      // the calls that take it
+    unsigned requiredIn;                 // the calls that take it without a default
+    Take take;                           // puts a value into the call's arguments
     const char* bandsDefault = nullptr;  // render_bands's default, when it is not the others'
 };
 
 py::type_error wrongType(const CallArguments& a, const RenderKeyword& k, py::handle value) {
-    return py::type_error(std::string(a.function) + "(): " + k.name + " must be " + k.type +
-                          ", not " + py::str(py::type::of(value).attr("__name__")).cast<std::string>());
+    const std::string type = k.type == std::string_view("int") ? "an integer" : k.type;
+    return py::type_error(std::string(a.function) + "(): " + k.name + " must be " + type +
+                          ", not " +
+                          py::str(py::type::of(value).attr("__name__")).cast<std::string>());
 }
 
 // The value as pybind11 converts an argument of type T; TypeError naming it otherwise.
@@ -106,10 +118,11 @@ const RenderKeyword Table[] = {
      }},
     {"bsp", "True", "bool", "False: no BSP tree, every ray tests every object (ray -B)",
      Render | Probe | Channels | Bands, 0,
-     [](CallArguments& a, const RenderKeyword& k, py::handle v) { a.bsp = convert<bool>(a, k, v); }},
+     [](CallArguments& a, const RenderKeyword& k, py::handle v) {
+         a.bsp = convert<bool>(a, k, v);
+     }},
     {"threads", "None", "int | None",
-     "worker threads (ray -t), at most one a row; None: one per core",
-     Render | Channels | Bands, 0,
+     "worker threads (ray -t), at most one a row; None: one per core", Render | Channels | Bands, 0,
      [](CallArguments& a, const RenderKeyword& k, py::handle v) {
          a.request.threads = v.is_none() ? defaultThreadCount() : whole(a, k, v);
      },
@@ -156,8 +169,8 @@ const RenderKeyword Table[] = {
      "the nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False)",
      Render | Probe | Channels | Bands, 0,
      [](CallArguments& a, const RenderKeyword& k, py::handle v) {
-         a.accelName = v.is_none() ? std::nullopt
-                                   : std::optional<std::string>(convert<std::string>(a, k, v));
+         a.accelName =
+             v.is_none() ? std::nullopt : std::optional<std::string>(convert<std::string>(a, k, v));
      }},
     {"camera", "None", "_CameraKeys | None",
      "a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio) that "
@@ -173,8 +186,7 @@ const RenderKeyword Table[] = {
          a.dtype = py::reinterpret_borrow<py::object>(v);
      }},
     {"clamp", "True", "bool",
-     "False, with a float dtype: the colours before they are clamped to [0, 1]", Render | Bands,
-     0,
+     "False, with a float dtype: the colours before they are clamped to [0, 1]", Render | Bands, 0,
      [](CallArguments& a, const RenderKeyword& k, py::handle v) {
          a.request.clamp = convert<bool>(a, k, v);
      }},
@@ -214,8 +226,7 @@ Accel accelArgument(const char* function, bool bsp, const std::optional<std::str
     }
     if (!bsp && *named != Accel::None) {
         throw py::value_error(std::string(function) + "() got bsp=False and accel=" +
-                              py::repr(py::str(*accel)).cast<std::string>() +
-                              ": give one of them");
+                              py::repr(py::str(*accel)).cast<std::string>() + ": give one of them");
     }
     return *named;
 }
