@@ -1,13 +1,9 @@
 // The Python module: loads scenes and renders them into NumPy arrays through the script front
 // end, with the command line's pixels and messages.
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 

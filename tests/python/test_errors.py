@@ -125,6 +125,30 @@ def test_wrong_types_raise_type_error(call):
         call(rayscene.load(SCENES / "showcase.ray"))
 
 
+@pytest.mark.parametrize("call,words", [
+    (lambda s: s.render(no_such=1), "render() got an unexpected keyword argument 'no_such'"),
+    (lambda s: s.render(16, width=16), "render() got multiple values for argument 'width'"),
+    (lambda s: s.probe(0), "probe() missing required argument 'y'"),
+    (lambda s: s.size(), "size() missing required argument 'width'"),
+    (lambda s: s.channels(8, "depth", True, 1, None, None, None, None, 0),
+     "channels() takes at most 8 arguments (9 given)"),
+    (lambda s: s.render(rows=5), "render(): rows must be tuple[int, int] | None, not int"),
+    (lambda s: s.render(cutoff="high"), "render(): cutoff must be float, not str"),
+    (lambda s: s.render(progress=1), "render(): progress must be Callable[[float], object] | "
+                                     "None, not int"),
+])
+def test_arguments_a_call_cannot_take_are_named_in_its_type_error(call, words):
+    with pytest.raises(TypeError) as failure:
+        call(rayscene.load(SCENES / "showcase.ray"))
+    assert str(failure.value) == words
+
+
+def test_positional_arguments_are_taken_in_the_signatures_order():
+    scene = rayscene.load(SCENES / "showcase.ray")
+    assert np.array_equal(scene.render(16, 2, True), scene.render(width=16, depth=2, antialias=True))
+    assert scene.probe(3, 4, 16, 2) == scene.probe(3, 4, width=16, depth=2)
+
+
 @pytest.mark.parametrize("name,call", [
     ("width", lambda s: s.render(width=True)),
     ("depth", lambda s: s.render(depth=False)),
