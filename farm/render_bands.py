@@ -241,10 +241,6 @@ def render_bands(client, scene, output=None, *, bands=None, progress=None, **opt
                           "(Debian: python3-distributed)") from missing
     import numpy
 
-    for name in options:
-        if name not in _BAND_KEYWORDS:
-            raise TypeError(f"render_bands() got an unexpected keyword argument {name!r}")
-    options = {name: options.get(name, default) for name, default in _BAND_KEYWORDS.items()}
     if bands is not None:
         if isinstance(bands, bool) or not hasattr(bands, "__index__"):
             raise TypeError(f"render_bands(): bands must be an integer, not "
@@ -255,8 +251,10 @@ def render_bands(client, scene, output=None, *, bands=None, progress=None, **opt
     if progress is not None and progress is not False and not callable(progress):
         raise TypeError("render_bands(): progress must be None, False or a function of the "
                         f"share done, not {type(progress).__name__}")
-    # The options as a render reads them, and what needs no scene to refuse, before any work.
+    # The options as a render reads them (a keyword it does not take too), and what needs no
+    # scene to refuse, before any work.
     dtype = _check_band_options(**options)
+    options = {name: options.get(name, default) for name, default in _BAND_KEYWORDS.items()}
     if output is not None:
         if dtype != "uint8":
             raise ValueError(f"render_bands(): a {dtype} picture has no PNG file: give "
