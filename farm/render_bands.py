@@ -3,9 +3,11 @@
 The rayscene extension runs this file in its own namespace when it is imported, so these are
 rayscene.render_bands and rayscene._...: a band's task pickles by reference, and each worker
 finds it in its own rayscene. Names that are not the module's own start with "_". The
-extension's load, write_png, SceneError and _output_problem are at hand as globals.
+extension's load, write_png, SceneError, _output_problem, _render_keywords (the keyword table
+of render and the others) and _check_band_options are at hand as globals.
 """
 import hashlib as _hashlib
+import inspect as _inspect
 import os as _os
 import re as _re
 import shutil as _shutil
@@ -136,15 +138,21 @@ def _scene_of(run):
         return scene
 
 
-def _picture_size(run, width):
-    """(width, height) of the run's picture, found on a worker."""
-    return _scene_of(run).size(width)
+def _picture_size(run, options):
+    """(width, height) of the run's picture, found on a worker; a camera the scene cannot
+    make is refused here, in render_bands's name, before any band."""
+    try:
+        return _scene_of(run).size(options["width"], camera=options["camera"])
+    except ValueError as refused:
+        words = str(refused)
+        if not words.startswith("size(): "):
+            raise
+    raise ValueError("render_bands(): " + words[len("size(): "):])
 
 
-def _band(run, rows, width, depth, antialias, bsp, accel):
-    """One band of rows of the run's scene, rendered on one thread."""
-    return _scene_of(run).render(width=width, depth=depth, antialias=antialias, bsp=bsp,
-                                 threads=1, rows=rows, accel=accel)
+def _band(run, rows, options):
+    """One band of rows of the run's scene, rendered with render's keywords."""
+    return _scene_of(run).render(rows=rows, **options)
 
 
 def _band_rows(height, bands):
@@ -182,14 +190,7 @@ class _Progress:
             self.tell(1.0)
 
 
-def _whole_number(value, name):
-    if isinstance(value, bool) or not hasattr(value, "__index__"):
-        raise TypeError(f"render_bands(): {name} must be an integer, not "
-                        f"{type(value).__name__}")
-    return value.__index__()
-
-
-def _render(client, run, threads, bands, progress, width, options):
+def _render(client, run, threads, bands, progress, options):
     """Renders the bands of the run whose files the workers have: (columns, height, the
     bands' rows, {band number: its pixels})."""
     from distributed import as_completed
@@ -198,7 +199,7 @@ def _render(client, run, threads, bands, progress, width, options):
     try:
         # Every worker loads the scene at once, each finding the picture's size; the first size
         # found cuts the bands. Loading one after the other would add a load to the run.
-        futures += [client.submit(_picture_size, run, width, key=f"rayscene-size-{run}-{k}",
+        futures += [client.submit(_picture_size, run, options, key=f"rayscene-size-{run}-{k}",
                                   workers=[address], allow_other_workers=True)
                     for k, address in enumerate(threads)]
         columns, height = next(as_completed(futures, with_results=True))[1]
@@ -207,8 +208,7 @@ def _render(client, run, threads, bands, progress, width, options):
         rows = _band_rows(height, min(max(bands, 1), height))
         shown = _Progress(progress, height)
         n = len(rows)
-        band_futures = client.map(_band, [run] * n, rows, [width] * n,
-                                  *([option] * n for option in options),
+        band_futures = client.map(_band, [run] * n, rows, [options] * n,
                                   key=[f"rayscene-band-{run}-{k}" for k in range(n)])
         futures += band_futures
         band_of = {future.key: k for k, future in enumerate(band_futures)}
@@ -227,18 +227,13 @@ def _render(client, run, threads, bands, progress, width, options):
     return columns, height, rows, pieces
 
 
-def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
-                 antialias=False, bsp=True, progress=None, accel=None):
-    """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
-    one thread a band, and returns the whole picture as render does (a uint8 array of shape
-    (height, width, 3), top row first); with output, writes it there as write_png does.
+# render's keywords that render_bands passes on to each band: all but rows, stats and
+# progress (its own, which follows the bands). Each band renders on one thread unless told.
+_BAND_KEYWORDS = {keyword.name: keyword.defaults["render_bands"] for keyword in _render_keywords
+                  if "render_bands" in keyword.calls}
 
-    The scene and the files it names are sent to the workers (no shared folder is needed).
-    bands: how many bands (default twice the cluster's threads; at most one a row). progress:
-    None shows a bar on a terminal (tqdm), False shows nothing, a function is called with the
-    share of the rows done (0 to 1), and with 1.0 at the end. accel names the nearest-hit
-    structure as for render. A band that raises stops the others and its error reaches the
-    caller; nothing is written then."""
+
+def render_bands(client, scene, output=None, *, bands=None, progress=None, **options):
     try:
         import distributed  # noqa: F401
     except ImportError as missing:
@@ -247,17 +242,23 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     import numpy
 
     if bands is not None:
-        bands = _whole_number(bands, "bands")
+        if isinstance(bands, bool) or not hasattr(bands, "__index__"):
+            raise TypeError(f"render_bands(): bands must be an integer, not "
+                            f"{type(bands).__name__}")
+        bands = bands.__index__()
         if bands < 1:
             raise ValueError(f"render_bands(): cannot render in {bands} bands: give at least 1")
     if progress is not None and progress is not False and not callable(progress):
         raise TypeError("render_bands(): progress must be None, False or a function of the "
                         f"share done, not {type(progress).__name__}")
-    if accel not in (None, "bsp", "embree", "none"):
-        raise ValueError(f"render_bands(): accel must be 'bsp', 'embree' or 'none', not {accel!r}")
-    width = _whole_number(width, "width")
-    depth = _whole_number(depth, "depth")
+    # The options as a render reads them (a keyword it does not take too), and what needs no
+    # scene to refuse, before any work.
+    dtype = _check_band_options(**options)
+    options = {name: options.get(name, default) for name, default in _BAND_KEYWORDS.items()}
     if output is not None:
+        if dtype != "uint8":
+            raise ValueError(f"render_bands(): a {dtype} picture has no PNG file: give "
+                             "dtype='uint8' for output, or leave output out")
         problem = _output_problem(output)
         if problem:
             raise OSError(f"Unable to write image file '{_os.fsdecode(output)}'. {problem}")
@@ -271,8 +272,7 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     plugin = f"rayscene-scene-{run}"
     client.register_worker_plugin(_SceneFiles(run, shipment), name=plugin)
     try:
-        columns, height, rows, pieces = _render(client, run, threads, bands, progress, width,
-                                                (depth, antialias, bsp, accel))
+        columns, height, rows, pieces = _render(client, run, threads, bands, progress, options)
     except BaseException:
         try:
             client.unregister_worker_plugin(plugin)
@@ -287,3 +287,31 @@ def render_bands(client, scene, output=None, *, bands=None, width=150, depth=0,
     if output is not None:
         write_png(output, picture)
     return picture
+
+
+def _described(function, summary, own):
+    """Gives the function the signature and docstring of its own parameters, then the table's
+    keywords it passes on."""
+    keyword = _inspect.Parameter.KEYWORD_ONLY
+    parameters = list(_inspect.signature(function).parameters.values())[:-1]  # no **options
+    lines = [f"{name}: {doc}." for name, doc in own]
+    for entry in _render_keywords:
+        if function.__name__ in entry.calls:
+            default = entry.defaults[function.__name__]
+            parameters.append(_inspect.Parameter(entry.name, keyword, default=default))
+            lines.append(f"{entry.name}: {entry.doc}.")
+    function.__signature__ = _inspect.Signature(parameters)
+    function.__doc__ = summary + "\n\n" + "\n".join(lines)
+
+
+_described(render_bands, """\
+Renders the scene file in bands of rows on the workers of a dask.distributed Client and returns
+the whole picture, as render returns it with the same keywords; with output, writes it there as
+write_png does (a uint8 picture only). The scene and the files it names are sent to the workers
+(no shared folder is needed). A band that raises stops the others and its error reaches the
+caller; nothing is written then.""", [
+    ("output", "the PNG file to write, or None"),
+    ("bands", "how many bands (default twice the cluster's threads; at most one a row)"),
+    ("progress", "None shows a bar on a terminal (tqdm), False shows nothing, a function is "
+                 "called with the share of the rows done (0 to 1), and with 1.0 at the end"),
+])

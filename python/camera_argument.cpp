@@ -6,7 +6,6 @@
 #include "python/python_values.h"
 #include "tracer/scene_session.h"
 #include "python/whole_number.h"
-#include "scene/camera_block.h"
 #include "scene/scene.h"
 
 namespace py = pybind11;
@@ -106,19 +105,18 @@ CameraBlock cameraKeys(const char* function, const py::handle& given) {
 
 }  // namespace
 
-std::optional<Camera> cameraArgument(const ScriptScene& scene, const char* function,
-                                     const py::handle& camera) {
+std::optional<CameraBlock> cameraKeysArgument(const char* function, const py::handle& camera) {
     if (camera.is_none()) {
         return std::nullopt;
     }
-    const Scene& loaded = scene.loaded();
-    CameraBlock block = loaded.lastCameraBlock;
-    block.replaceWith(cameraKeys(function, camera));
-    Camera made = loaded.cameraBeforeLastBlock;
-    if (const auto error = block.applyTo(made)) {
+    return cameraKeys(function, camera);
+}
+
+void checkCamera(const SceneSession& scene, const char* function,
+                 const std::optional<CameraBlock>& camera) {
+    if (const auto error = cameraFor(scene.loaded(), camera).problem) {
         throw py::value_error(std::string(function) + "(): camera: " + *error);
     }
-    return made;
 }
 
 py::dict cameraDict(const Camera& camera) {

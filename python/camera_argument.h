@@ -8,15 +8,18 @@
 #include <pybind11/pybind11.h>
 
 #include "scene/camera.h"
+#include "scene/camera_block.h"
 
-class ScriptScene;
+class SceneSession;
 
-// The camera of `scene` with the dict's attributes (position, look_at, viewdir, updir, fov,
-// aspectratio) in its last camera block, replacing those of the same name, viewdir and
-// look_at each other; nothing for None. A ValueError naming the key for a bad key or value,
-// and with the parser's words for a camera the block cannot make.
-std::optional<Camera> cameraArgument(const ScriptScene& scene, const char* function,
-                                     const pybind11::handle& camera);
+// The dict's attributes (position, look_at, viewdir, updir, fov, aspectratio) as a camera
+// block, which replaces those of the same name in the scene's last block (viewdir and look_at
+// each other); nothing for None. A ValueError naming the key for a bad key or value.
+std::optional<CameraBlock> cameraKeysArgument(const char* function, const pybind11::handle& camera);
+
+// A ValueError with the parser's words when the block makes no camera of `scene`.
+void checkCamera(const SceneSession& scene, const char* function,
+                 const std::optional<CameraBlock>& camera);
 
 // position, viewdir, updir, fov (degrees) and aspectratio of the camera: given as the argument
 // above, they make the very same camera, unless a quaternion set its orientation.

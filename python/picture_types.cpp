@@ -7,7 +7,7 @@
 
 namespace py = pybind11;
 
-PictureType pictureTypeArgument(const py::handle& dtype, bool clamp) {
+PictureType pictureTypeArgument(const char* function, const py::handle& dtype, bool clamp) {
     std::string name;
     // numpy.dtype(None) is float64: refused here, as None names no type.
     if (!dtype.is_none()) {
@@ -27,12 +27,14 @@ PictureType pictureTypeArgument(const py::handle& dtype, bool clamp) {
     } else if (name == "float32") {
         type = PictureType::Float32;
     } else {
-        throw py::value_error("render() dtype must be 'uint8', 'float32' or 'float64', not " +
+        throw py::value_error(std::string(function) +
+                              "() dtype must be 'uint8', 'float32' or 'float64', not " +
                               py::repr(dtype).cast<std::string>());
     }
     if (!clamp && type == PictureType::Bytes) {
         throw py::value_error(
-            "render() got clamp=False with dtype uint8: bytes hold clamped colours; give "
+            std::string(function) +
+            "() got clamp=False with dtype uint8: bytes hold clamped colours; give "
             "dtype='float64' or 'float32' for the colours before clamping");
     }
     return type;

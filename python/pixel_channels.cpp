@@ -9,6 +9,7 @@
 
 #include "python/keep_going.h"
 #include "python/owned_array.h"
+#include "python/camera_argument.h"
 #include "python/python_values.h"
 
 namespace py = pybind11;
@@ -49,27 +50,26 @@ std::vector<std::string> channelNamesOf(const py::handle& names, ChannelNames& w
     return ordered;
 }
 
-py::dict channels(ScriptScene& scene, const ChannelRequestFor& requestFor, WholeNumber width,
-                  const py::object& names, bool bsp, std::optional<WholeNumber> threads,
-                  std::optional<std::pair<WholeNumber, WholeNumber>> rows,
-                  const std::optional<py::function>& progress,
-                  const std::optional<std::string>& accel, const py::object& camera) {
+}  // namespace
+
+py::dict pixelChannels(SceneSession& scene, CallArguments& arguments) {
+    const py::object& names = arguments.names;
     if (!py::isinstance<py::iterable>(names)) {
         throw py::type_error("channels(): names must be an iterable of strings, not " +
                              py::str(py::type::of(names).attr("__name__")).cast<std::string>());
     }
-    ChannelNames wanted;
-    const std::vector<std::string> ordered = channelNamesOf(names, wanted);
-    const RenderRequest request = requestFor(scene, width, bsp, accel, threads, rows, camera);
+    RenderRequest& request = arguments.request;
+    const std::vector<std::string> ordered = channelNamesOf(names, request.channels);
+    checkCamera(scene, "channels", request.camera);
     if (ordered.empty()) {
         return py::dict();  // nothing to trace for
     }
     std::optional<ChannelImage> image;
     {
         py::gil_scoped_release release;
-        image = scene.channels(request, wanted, keepGoingWith(progress));
+        image = scene.channels(request, keepGoingWith(arguments.progress));
     }
-    if (!image || (progress && !tellProgress(*progress, 1.0))) {
+    if (!image || (arguments.progress && !tellProgress(*arguments.progress, 1.0))) {
         throw py::error_already_set();
     }
     const py::ssize_t h = image->height, w = image->width;
@@ -87,6 +87,8 @@ py::dict channels(ScriptScene& scene, const ChannelRequestFor& requestFor, Whole
     return found;
 }
 
+namespace {
+
 // scene.objects: a tuple of SceneObject entries, made once per scene (kept beside it in a
 // weak dictionary, so it goes with the scene). Each kind, name and mesh index is one Python
 // object shared by its entries, so a mesh of 200,000 faces costs a tuple each.
@@ -94,7 +96,7 @@ py::object objects(const py::object& self, const py::handle& cache, const py::ha
     if (py::object kept = cache.attr("get")(self); !kept.is_none()) {
         return kept;
     }
-    ScriptScene& scene = self.cast<ScriptScene&>();
+    SceneSession& scene = self.cast<SceneSession&>();
     const ObjectCatalogue* catalogue;
     {
         py::gil_scoped_release release;  // the first call of a large scene takes a while
@@ -126,8 +128,7 @@ py::object objects(const py::object& self, const py::handle& cache, const py::ha
 
 }  // namespace
 
-void addPixelChannels(py::module_& module, py::class_<ScriptScene>& scene,
-                      ChannelRequestFor requestFor) {
+void addSceneObjects(py::module_& module, py::class_<SceneSession>& scene) {
     py::object entryType = py::module_::import("collections")
                                .attr("namedtuple")("SceneObject", "kind material mesh");
     entryType.attr("__module__") = module.attr("__name__");
@@ -137,31 +138,6 @@ void addPixelChannels(py::module_& module, py::class_<ScriptScene>& scene,
         "none) and, for a mesh's face, the index of its mesh (None for other objects).";
     module.attr("SceneObject") = entryType;
     const py::object cache = py::module_::import("weakref").attr("WeakKeyDictionary")();
-
-    scene.def(
-        "channels",
-        [requestFor = std::move(requestFor)](
-            ScriptScene& self, WholeNumber width, const py::object& names, bool bsp,
-            std::optional<WholeNumber> threads,
-            std::optional<std::pair<WholeNumber, WholeNumber>> rows,
-            const std::optional<py::function>& progress, const std::optional<std::string>& accel,
-            const py::object& camera) {
-            return channels(self, requestFor, width, names, bsp, threads, rows, progress, accel,
-                            camera);
-        },
-        py::arg("width") = 150,
-        py::arg("names") = py::make_tuple(DepthName, NormalName, ObjectName),
-        py::arg("bsp") = true, py::arg("threads") = py::none(), py::arg("rows") = py::none(),
-        py::arg("progress") = py::none(), py::arg("accel") = py::none(),
-        py::arg("camera") = py::none(),
-        "channels(self, /, width=150, names=('depth', 'normal', 'object'), bsp=True, "
-        "threads=None, rows=None, progress=None, accel=None, camera=None)\n--\n\n"
-        "What each pixel's camera ray (the one a render without antialiasing traces) meets "
-        "first, as a dict of arrays, top row first, for the names asked for: 'depth' (float64, "
-        "(height, width)): the distance to the hit, inf for none; 'normal' (float64, (height, "
-        "width, 3)): the unit normal there, turned to face the ray, zeros for none; 'object' "
-        "(int32, (height, width)): the hit object's index in scene.objects, -1 for none. camera "
-        "as render's.");
     scene.def_property_readonly(
         "objects",
         [cache, entryType](const py::object& self) { return objects(self, cache, entryType); },

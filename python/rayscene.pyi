@@ -93,7 +93,11 @@ class Scene:
         """The world box ((xmin, ymin, zmin), (xmax, ymax, zmax)) around the scene's objects
         (a mesh counts by its faces); None when there is none."""
     def size(self, /, width: int, camera: _CameraKeys | None = None) -> tuple[int, int]:
-        """(width, height) of the image rendered at this width (with this camera)."""
+        """(width, height) of the image rendered at this width (with this camera).
+
+        width: the picture's width in pixels (ray -w); its height follows the camera's aspectratio.
+        camera: a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio)
+            that replace those of the scene's last camera block."""
     def render(
         self,
         /,
@@ -111,17 +115,28 @@ class Scene:
         dtype: Literal["uint8", "float32", "float64"] | type | numpy.dtype[Any] = "uint8",
         clamp: bool = True,
     ) -> _Picture | _Colours | tuple[_Picture | _Colours, dict[str, Any]]:
-        """Renders into a uint8 array of shape (height, width, 3), top row first. With
-        stats=True, returns (picture, statistics): the counts, and per pixel the work ('work')
-        and its cost map ('cost_map'). A cutoff above 0 leaves untraced the reflected and
-        refracted rays whose weight is below it. A progress function is called on the calling
-        thread, at most ten times a second, with the share of the image done (0 to 1), and
-        with 1.0 once the render has finished. accel names the nearest-hit structure: 'bsp'
-        (the default), 'embree' or 'none' (as bsp=False). camera is a dict of camera
-        attributes (position, look_at, viewdir, updir, fov, aspectratio) that replace those of
-        the scene's last camera block. dtype='float64' or 'float32' returns the colours the
-        bytes are made from (a byte is int(colour * 255)); with clamp=False, those colours
-        before clamping to [0, 1]."""
+        """Renders into a uint8 array of shape (height, width, 3), top row first: the pixels ray
+        writes with the same options.
+
+        width: the picture's width in pixels (ray -w); its height follows the camera's aspectratio.
+        depth: levels of reflection and refraction (ray -r), at most 1000; 0 traces camera rays
+            alone, as does a depth below 0.
+        antialias: adaptive antialiasing (ray -a).
+        bsp: False: no BSP tree, every ray tests every object (ray -B).
+        threads: worker threads (ray -t), at most one a row; None: one per core.
+        rows: (first, last): only these rows, the top row 0 (ray -y first-last).
+        stats: True: returns (picture, statistics), the counts and per pixel the work ('work') and
+            its cost map ('cost_map').
+        cutoff: reflected and refracted rays weighing less are not traced (ray --cutoff); 0 traces
+            every ray.
+        progress: a function called on the calling thread, at most ten times a second, with the
+            share done (0 to 1), and with 1.0 once finished.
+        accel: the nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).
+        camera: a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio)
+            that replace those of the scene's last camera block.
+        dtype: 'float64' or 'float32': the colours the bytes are made from (a byte is int(colour *
+            255)).
+        clamp: False, with a float dtype: the colours before they are clamped to [0, 1]."""
     def probe(
         self,
         /,
@@ -135,7 +150,20 @@ class Scene:
         accel: Literal["bsp", "embree", "none"] | None = None,
         camera: _CameraKeys | None = None,
     ) -> _Probe:
-        """Traces pixel (x, y), top row 0, once more and returns its rays."""
+        """Traces pixel (x, y), top row 0, once more and returns its rays.
+
+        x: the pixel's column, 0 at the left.
+        y: the pixel's row, 0 at the top.
+        width: the picture's width in pixels (ray -w); its height follows the camera's aspectratio.
+        depth: levels of reflection and refraction (ray -r), at most 1000; 0 traces camera rays
+            alone, as does a depth below 0.
+        antialias: adaptive antialiasing (ray -a).
+        bsp: False: no BSP tree, every ray tests every object (ray -B).
+        cutoff: reflected and refracted rays weighing less are not traced (ray --cutoff); 0 traces
+            every ray.
+        accel: the nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).
+        camera: a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio)
+            that replace those of the scene's last camera block."""
     def channels(
         self,
         /,
@@ -148,12 +176,23 @@ class Scene:
         accel: Literal["bsp", "embree", "none"] | None = None,
         camera: _CameraKeys | None = None,
     ) -> dict[str, numpy.typing.NDArray[Any]]:
-        """What each pixel's camera ray (the one a render without antialiasing traces) meets
-        first, as a dict of arrays, top row first, for the names asked for: 'depth' (float64,
-        (height, width)): the distance to the hit, inf for none; 'normal' (float64, (height,
-        width, 3)): the unit normal there, turned to face the ray, zeros for none; 'object'
-        (int32, (height, width)): the hit object's index in scene.objects, -1 for none. camera
-        as render's."""
+        """What each pixel's camera ray (the one a render without antialiasing traces) meets first,
+        as a dict of arrays, top row first, for the names asked for: 'depth' (float64, (height,
+        width)): the distance to the hit, inf for none; 'normal' (float64, (height, width, 3)): the
+        unit normal there, turned to face the ray, zeros for none; 'object' (int32, (height,
+        width)): the hit object's index in scene.objects, -1 for none.
+
+        width: the picture's width in pixels (ray -w); its height follows the camera's aspectratio.
+        names: the channels to compute, 'depth', 'normal' and 'object', in the order wanted (one may
+            be given alone).
+        bsp: False: no BSP tree, every ray tests every object (ray -B).
+        threads: worker threads (ray -t), at most one a row; None: one per core.
+        rows: (first, last): only these rows, the top row 0 (ray -y first-last).
+        progress: a function called on the calling thread, at most ten times a second, with the
+            share done (0 to 1), and with 1.0 once finished.
+        accel: the nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).
+        camera: a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio)
+            that replace those of the scene's last camera block."""
     @property
     def objects(self) -> tuple[SceneObject, ...]:
         """The scene's objects in their order (the indices of channels' 'object'), as a tuple
@@ -179,14 +218,39 @@ def render_bands(
     output: str | os.PathLike[str] | None = None,
     *,
     bands: int | None = None,
+    progress: Callable[[float], object] | Literal[False] | None = None,
     width: int = 150,
     depth: int = 0,
     antialias: bool = False,
     bsp: bool = True,
-    progress: Callable[[float], object] | Literal[False] | None = None,
+    threads: int | None = 1,
+    cutoff: float = 0.0,
     accel: Literal["bsp", "embree", "none"] | None = None,
-) -> _Picture:
-    """Renders the scene file in bands of rows on the workers of a dask.distributed Client,
-    one thread a band, and returns the whole picture as render does; with output, writes it
-    there as write_png does. bands defaults to twice the cluster's threads; progress: None
-    shows a bar on a terminal, False nothing, a function gets the share of rows done."""
+    camera: _CameraKeys | None = None,
+    dtype: Literal["uint8", "float32", "float64"] | type | numpy.dtype[Any] = "uint8",
+    clamp: bool = True,
+) -> _Picture | _Colours:
+    """Renders the scene file in bands of rows on the workers of a dask.distributed Client and
+    returns the whole picture, as render returns it with the same keywords; with output, writes it
+    there as write_png does (a uint8 picture only). The scene and the files it names are sent to the
+    workers (no shared folder is needed). A band that raises stops the others and its error reaches
+    the caller; nothing is written then.
+
+    output: the PNG file to write, or None.
+    bands: how many bands (default twice the cluster's threads; at most one a row).
+    progress: None shows a bar on a terminal (tqdm), False shows nothing, a function is called with
+        the share of the rows done (0 to 1), and with 1.0 at the end.
+    width: the picture's width in pixels (ray -w); its height follows the camera's aspectratio.
+    depth: levels of reflection and refraction (ray -r), at most 1000; 0 traces camera rays alone,
+        as does a depth below 0.
+    antialias: adaptive antialiasing (ray -a).
+    bsp: False: no BSP tree, every ray tests every object (ray -B).
+    threads: worker threads (ray -t), at most one a row; None: one per core.
+    cutoff: reflected and refracted rays weighing less are not traced (ray --cutoff); 0 traces every
+        ray.
+    accel: the nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False).
+    camera: a dict of camera attributes (position, look_at, viewdir, updir, fov, aspectratio) that
+        replace those of the scene's last camera block.
+    dtype: 'float64' or 'float32': the colours the bytes are made from (a byte is int(colour *
+        255)).
+    clamp: False, with a float dtype: the colours before they are clamped to [0, 1]."""

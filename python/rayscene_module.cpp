@@ -1,13 +1,9 @@
 // The Python module: loads scenes and renders them into NumPy arrays through the script front
 // end, with the command line's pixels and messages.
-#include <algorithm>
-#include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -24,21 +20,17 @@
 #include "python/png_writing.h"
 #include "python/python_values.h"
 #include "python/render_bands_source.h"
+#include "python/render_keywords.h"
 #include "python/scene_pickling.h"
 #include "python/scene_properties.h"
-#include "tracer/scene_session.h"
 #include "python/whole_number.h"
 #include "accel/embree_index.h"
 #include "tracer/scene_from_text.h"
+#include "tracer/scene_session.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The thread count of a render that names none: one per core.
-int defaultThreadCount() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
 
 const char* kindName(RayKind kind) {
     switch (kind) {
@@ -76,51 +68,6 @@ std::string sceneBytes(const py::str& text) {
     return encoded;
 }
 
-using OptionalNumber = std::optional<WholeNumber>;
-using OptionalRows = std::optional<std::pair<WholeNumber, WholeNumber>>;
-
-using OptionalText = std::optional<std::string>;
-
-// The structure a render asks for: `accel` by name, or else the BSP switch.
-Accel accelArgument(const char* function, bool bsp, const OptionalText& accel) {
-    if (!accel) {
-        return bsp ? Accel::Bsp : Accel::None;
-    }
-    const std::optional<Accel> named = accelNamed(*accel);
-    if (!named) {
-        throw py::value_error(std::string(function) +
-                              "() accel must be 'bsp', 'embree' or 'none', not " +
-                              py::repr(py::str(*accel)).cast<std::string>());
-    }
-    if (!bsp && *named != Accel::None) {
-        throw py::value_error(std::string(function) + "() got bsp=False and accel=" +
-                              py::repr(py::str(*accel)).cast<std::string>() +
-                              ": give one of them");
-    }
-    return *named;
-}
-
-RenderRequest request(const char* function, WholeNumber width, WholeNumber depth, bool antialias,
-                      bool bsp, const OptionalText& accel, double cutoff,
-                      OptionalNumber threads = std::nullopt, OptionalRows rows = std::nullopt,
-                      bool counted = false) {
-    RenderRequest wanted{
-        integerArgument(width, function, "width"),
-        integerArgument(depth, function, "depth"),
-        antialias,
-        accelArgument(function, bsp, accel),
-        threads ? integerArgument(*threads, function, "threads") : defaultThreadCount(),
-        std::nullopt,
-        counted,
-        cutoff,
-        std::nullopt};
-    if (rows) {
-        wanted.rows = std::pair{integerArgument(rows->first, function, "rows"),
-                                integerArgument(rows->second, function, "rows")};
-    }
-    return wanted;
-}
-
 py::dict statisticsOf(RenderedImage& image) {
     const TraceCounts& c = *image.counts;
     py::dict stats;
@@ -142,7 +89,7 @@ py::dict statisticsOf(RenderedImage& image) {
 
 // A Python RuntimeWarning (shown once per place by default) for a render whose rays may double
 // at each level.
-void warnOfDeepBranching(const ScriptScene& scene, const RenderRequest& wanted) {
+void warnOfDeepBranching(const SceneSession& scene, const RenderRequest& wanted) {
     if (const auto warning = scene.depthWarning(wanted)) {
         constexpr std::string_view Prefix = "Warning: ";
         const std::string text = warning->substr(warning->starts_with(Prefix) ? Prefix.size() : 0);
@@ -160,18 +107,14 @@ void needNumpy(const char* function) {
     }
 }
 
-py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool antialias,
-                  bool bsp, OptionalNumber threads, OptionalRows rows, bool stats, double cutoff,
-                  const std::optional<py::function>& progress, const OptionalText& accel,
-                  const py::object& camera, const py::object& dtype, bool clamp) {
-    RenderRequest wanted =
-        request("render", width, depth, antialias, bsp, accel, cutoff, threads, rows, stats);
-    wanted.camera = cameraArgument(scene, "render", camera);
+py::object render(SceneSession& scene, CallArguments arguments) {
+    RenderRequest& wanted = arguments.request;
+    checkCamera(scene, "render", wanted.camera);
     needNumpy("render");
-    const PictureType type = pictureTypeArgument(dtype, clamp);
+    const PictureType type = pictureTypeArgument("render", arguments.dtype, wanted.clamp);
     wanted.colours = type != PictureType::Bytes;
-    wanted.clamp = clamp;
     warnOfDeepBranching(scene, wanted);
+    const std::optional<py::function>& progress = arguments.progress;
     std::optional<RenderedImage> image;
     {
         py::gil_scoped_release release;  // other Python threads run meanwhile
@@ -181,23 +124,19 @@ py::object render(ScriptScene& scene, WholeNumber width, WholeNumber depth, bool
         throw py::error_already_set();
     }
     py::array picture = pictureOf(*image, type);
-    if (!stats) {
+    if (!wanted.statistics) {
         return picture;
     }
     return py::make_tuple(picture, statisticsOf(*image));
 }
 
-py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber width,
-               WholeNumber depth, bool antialias, bool bsp, double cutoff,
-               const OptionalText& accel, const py::object& camera) {
-    RenderRequest wanted = request("probe", width, depth, antialias, bsp, accel, cutoff);
-    wanted.camera = cameraArgument(scene, "probe", camera);
-    const int column = integerArgument(x, "probe", "x");
-    const int row = integerArgument(y, "probe", "y");
+py::dict probe(SceneSession& scene, const CallArguments& arguments) {
+    const RenderRequest& wanted = arguments.request;
+    checkCamera(scene, "probe", wanted.camera);
     ProbeResult result;
     {
         py::gil_scoped_release release;
-        result = scene.probe(column, row, wanted);
+        result = scene.probe(arguments.x, arguments.y, wanted);
     }
     py::list rays;
     for (const ProbedRay& ray : result.rays) {
@@ -214,6 +153,38 @@ py::dict probe(ScriptScene& scene, WholeNumber x, WholeNumber y, WholeNumber wid
     probed["rays"] = rays;
     probed["lines"] = pythonTexts(result.lines);
     return probed;
+}
+
+// What render_bands checks before it sends anything: the keywords as render reads them, and
+// the refusals that need no scene. The picture's dtype name ('uint8', 'float64', ...).
+std::string checkBandOptions(const py::args& args, const py::kwargs& keywords) {
+    CallArguments arguments = readArguments(KeywordCall::Bands, args, keywords);
+    if (const auto problem = requestProblem(arguments.request)) {
+        throw RenderRefused(*problem);
+    }
+    needNumpy("render_bands");
+    switch (pictureTypeArgument("render_bands", arguments.dtype, arguments.request.clamp)) {
+        case PictureType::Bytes:
+            return "uint8";
+        case PictureType::Float64:
+            return "float64";
+        case PictureType::Float32:
+            break;
+    }
+    return "float32";
+}
+
+// A method of Scene whose arguments the keyword table reads.
+template <class Call>
+void defineCall(py::class_<SceneSession>& scene, const char* name, KeywordCall call,
+                const char* summary, Call body) {
+    const std::string doc = keywordDocstring(call, summary);  // pybind11 copies it
+    scene.def(
+        name,
+        [call, body](SceneSession& self, const py::args& args, const py::kwargs& keywords) {
+            return body(self, readArguments(call, args, keywords));
+        },
+        doc.c_str());
 }
 
 // NumPy's C API is found by a function-local static of pybind11 that imports NumPy when the
@@ -282,67 +253,47 @@ PYBIND11_MODULE(rayscene, m) {
         }
     });
 
-    py::class_<ScriptScene> sceneClass(m, "Scene", "A loaded scene.");
-    sceneClass
-        .def_property_readonly(
-            "warnings", [](const ScriptScene& scene) { return pythonTexts(scene.warnings()); },
-            "The warnings of the load, in order.")
-        .def(
-            "size",
-            [](ScriptScene& scene, WholeNumber width, const py::object& camera) {
-                const int columns = integerArgument(width, "size", "width");
-                const std::optional<Camera> looking = cameraArgument(scene, "size", camera);
-                py::gil_scoped_release release;
-                return scene.size(columns, looking);
-            },
-            py::arg("width"), py::arg("camera") = py::none(),
-            "size(self, /, width, camera=None)\n--\n\n"
-            "(width, height) of the image rendered at this width (with this camera).")
-        .def("render", &render, py::arg("width") = 150, py::arg("depth") = 0,
-             py::arg("antialias") = false, py::arg("bsp") = true, py::arg("threads") = py::none(),
-             py::arg("rows") = py::none(), py::arg("stats") = false, py::arg("cutoff") = 0.0,
-             py::arg("progress") = py::none(), py::arg("accel") = py::none(),
-             py::arg("camera") = py::none(), py::arg("dtype") = "uint8", py::arg("clamp") = true,
-             "render(self, /, width=150, depth=0, antialias=False, bsp=True, threads=None, "
-             "rows=None, stats=False, cutoff=0.0, progress=None, accel=None, camera=None, "
-             "dtype='uint8', clamp=True)\n--\n\n"
-             "Renders into a uint8 array of shape (height, width, 3), top row first. With "
-             "stats=True, returns (picture, statistics): the counts, and per pixel the work "
-             "('work') and its cost map ('cost_map'). A cutoff above 0 leaves untraced the "
-             "reflected and refracted rays whose weight is below it. A progress function is called "
-             "on the calling thread, at most ten times a second, with the share of the image "
-             "done (0 to 1), and with 1.0 once the render has finished. accel names the "
-             "nearest-hit structure: 'bsp' (the default), 'embree' or 'none' (as bsp=False). "
-             "camera is a dict of camera attributes (position, look_at, viewdir, updir, fov, "
-             "aspectratio) that replace those of the scene's last camera block. "
-             "dtype='float64' or 'float32' returns the colours the bytes are made from (a byte is "
-             "int(colour * 255)); with clamp=False, those colours before clamping to [0, 1].")
-        .def("probe", &probe, py::arg("x"), py::arg("y"), py::arg("width") = 150,
-             py::arg("depth") = 0, py::arg("antialias") = false, py::arg("bsp") = true,
-             py::arg("cutoff") = 0.0, py::arg("accel") = py::none(),
-             py::arg("camera") = py::none(),
-             "probe(self, /, x, y, width=150, depth=0, antialias=False, bsp=True, cutoff=0.0, "
-             "accel=None, camera=None)"
-             "\n--\n\n"
-             "Traces pixel (x, y), top row 0, once more and returns its rays.");
+    py::class_<SceneSession> sceneClass(m, "Scene", "A loaded scene.");
+    sceneClass.def_property_readonly(
+        "warnings", [](const SceneSession& scene) { return pythonTexts(scene.warnings()); },
+        "The warnings of the load, in order.");
+    defineCall(sceneClass, "size", KeywordCall::Size,
+               "(width, height) of the image rendered at this width (with this camera).",
+               [](SceneSession& scene, CallArguments arguments) {
+                   const RenderRequest& wanted = arguments.request;
+                   checkCamera(scene, "size", wanted.camera);
+                   py::gil_scoped_release release;
+                   return scene.size(wanted.width, wanted.camera);
+               });
+    defineCall(sceneClass, "render", KeywordCall::Render,
+               "Renders into a uint8 array of shape (height, width, 3), top row first: the "
+               "pixels ray writes with the same options.",
+               &render);
+    defineCall(sceneClass, "probe", KeywordCall::Probe,
+               "Traces pixel (x, y), top row 0, once more and returns its rays.", &probe);
+    defineCall(sceneClass, "channels", KeywordCall::Channels,
+               "What each pixel's camera ray (the one a render without antialiasing traces) "
+               "meets first, as a dict of arrays, top row first, for the names asked for: "
+               "'depth' (float64, (height, width)): the distance to the hit, inf for none; "
+               "'normal' (float64, (height, width, 3)): the unit normal there, turned to face "
+               "the ray, zeros for none; 'object' (int32, (height, width)): the hit object's "
+               "index in scene.objects, -1 for none.",
+               [](SceneSession& scene, CallArguments arguments) {
+                   needNumpy("channels");
+                   return pixelChannels(scene, arguments);
+               });
     addSceneProperties(sceneClass);
     addScenePickling(sceneClass);
-    addPixelChannels(m, sceneClass,
-                     [](const ScriptScene& scene, WholeNumber width, bool bsp,
-                        const OptionalText& accel, OptionalNumber threads, OptionalRows rows,
-                        const py::object& camera) {
-                         RenderRequest wanted = request("channels", width, WholeNumber{}, false,
-                                                        bsp, accel, 0.0, threads, rows);
-                         wanted.camera = cameraArgument(scene, "channels", camera);
-                         needNumpy("channels");
-                         return wanted;
-                     });
+    addSceneObjects(m, sceneClass);
+    m.attr("_render_keywords") = keywordTable(m);
+    m.def("_check_band_options", &checkBandOptions,
+          "The dtype name of render_bands's picture, once its keywords are checked.");
 
     m.def(
         "load",
         [](const std::filesystem::path& path) {
             py::gil_scoped_release release;
-            return ScriptScene::load(path.string());
+            return SceneSession::load(path.string());
         },
         py::arg("path"), "load(path)\n--\n\nLoads a scene file.");
     m.def(
@@ -350,7 +301,7 @@ PYBIND11_MODULE(rayscene, m) {
         [](const py::str& text, const std::filesystem::path& folder) {
             const std::string bytes = sceneBytes(text);
             py::gil_scoped_release release;
-            return ScriptScene::loadText(bytes, folder.string());
+            return SceneSession::loadText(bytes, folder.string());
         },
         py::arg("text"), py::arg("folder") = ".",
         "load_text(text, folder='.')\n--\n\n"

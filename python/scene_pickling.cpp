@@ -13,11 +13,11 @@ namespace py = pybind11;
 
 namespace {
 
-py::tuple sceneState(const ScriptScene& scene) {
+py::tuple sceneState(const SceneSession& scene) {
     return py::make_tuple(py::bytes(scene.sourceText()), py::bytes(scene.sourceFolder()));
 }
 
-std::unique_ptr<ScriptScene> sceneFromState(const py::tuple& state) {
+std::unique_ptr<SceneSession> sceneFromState(const py::tuple& state) {
     if (state.size() != 2 || !py::isinstance<py::bytes>(state[0]) ||
         !py::isinstance<py::bytes>(state[1])) {
         throw py::value_error("Scene: the pickled state must be (text bytes, folder bytes)");
@@ -25,11 +25,11 @@ std::unique_ptr<ScriptScene> sceneFromState(const py::tuple& state) {
     const std::string text = state[0].cast<std::string>();
     const std::string folder = state[1].cast<std::string>();
     py::gil_scoped_release release;
-    return ScriptScene::loadText(text, folder);
+    return SceneSession::loadText(text, folder);
 }
 
 }  // namespace
 
-void addScenePickling(py::class_<ScriptScene>& scene) {
+void addScenePickling(py::class_<SceneSession>& scene) {
     scene.def(py::pickle(&sceneState, &sceneFromState));
 }

@@ -52,14 +52,14 @@ py::dict lightDict(const Light& light) {
 
 }  // namespace
 
-void addSceneProperties(py::class_<ScriptScene>& scene) {
+void addSceneProperties(py::class_<SceneSession>& scene) {
     scene.def_property_readonly(
-        "camera", [](const ScriptScene& s) { return cameraDict(s.loaded().camera); },
+        "camera", [](const SceneSession& s) { return cameraDict(s.loaded().camera); },
         "The camera as loaded: position, viewdir, updir, fov (degrees) and aspectratio. "
         "render(camera=scene.camera) renders what render() does.");
     scene.def_property_readonly(
         "lights",
-        [](const ScriptScene& s) {
+        [](const SceneSession& s) {
             py::list lights;
             for (const auto& light : s.loaded().lights) {
                 lights.append(lightDict(*light));
@@ -70,11 +70,11 @@ void addSceneProperties(py::class_<ScriptScene>& scene) {
         "'directional'), 'position' or 'direction' (unit length, the way the light travels), "
         "'colour', and a point light's attenuation coefficients.");
     scene.def_property_readonly(
-        "ambient", [](const ScriptScene& s) { return triple(s.loaded().ambient); },
+        "ambient", [](const SceneSession& s) { return triple(s.loaded().ambient); },
         "The ambient light: the sum of the ambient_light colours, (0, 0, 0) without one.");
     scene.def_property_readonly(
         "bounds",
-        [](const ScriptScene& s) -> py::object {
+        [](const SceneSession& s) -> py::object {
             const Scene& loaded = s.loaded();
             if (loaded.boundedObjects.empty()) {
                 return py::none();

@@ -2,7 +2,7 @@
 
 #include <pybind11/pybind11.h>
 
-class ScriptScene;
+class SceneSession;
 
 // The scene read back: Scene.camera, Scene.lights, Scene.ambient and Scene.bounds.
-void addSceneProperties(pybind11::class_<ScriptScene>& scene);
+void addSceneProperties(pybind11::class_<SceneSession>& scene);

@@ -6,6 +6,8 @@ __name__ is "__main__", as for a script, so that its `if __name__ == "__main__":
 The page is found under RAY_SOURCE_DIR, else in the tree this file lies in. The module must be
 importable: PYTHONPATH=<build>/python.
 """
+import ast
+import inspect
 import os
 import re
 import traceback
@@ -62,3 +64,42 @@ def test_example_runs(number, tmp_path, monkeypatch):
                  f"{code.splitlines()[number_in_block - 1].strip()}")
     details = "".join(traceback.format_exception(failure))
     pytest.fail(f"{name} failed{where}\n{details}", pytrace=False)
+
+
+def documented_signatures(text):
+    """{name: [(parameter, default), ...]} of each `name(...)` code span that parses as the
+    parameters of a function (a call's full signature), `scene.` or `rayscene.` before it."""
+    found = {}
+    for name, parameters in re.findall(r"`(?:scene\.|rayscene\.)?(\w+)\(([^`]*)\)`", text):
+        try:
+            args = ast.parse(f"def f({parameters}): pass").body[0].args
+            positional = args.posonlyargs + args.args
+            defaults = [inspect.Parameter.empty] * (len(positional) - len(args.defaults)) + [
+                ast.literal_eval(d) for d in args.defaults]
+            listed = [(a.arg, d) for a, d in zip(positional, defaults)] + [
+                (a.arg, inspect.Parameter.empty if d is None else ast.literal_eval(d))
+                for a, d in zip(args.kwonlyargs, args.kw_defaults)]
+        except (SyntaxError, ValueError):
+            continue  # a call with values, such as render(width=64)
+        found.setdefault(name, []).append(listed)
+    return found
+
+
+def test_the_page_gives_each_keyword_calls_signature_as_the_table_does():
+    import rayscene
+
+    text = docs_path().read_text(encoding="utf-8")
+    shown = documented_signatures(text)
+    scene = rayscene.load_text("QOV-raytracer 1.1\ncamera { }\n")
+    for call in ("render", "probe", "channels", "size", "render_bands"):
+        real = getattr(scene, call, None) or getattr(rayscene, call)
+        signature = [(p.name, p.default) for p in inspect.signature(real).parameters.values()]
+        table = [(k.name, k.defaults.get(call, inspect.Parameter.empty))
+                 for k in rayscene._render_keywords if call in k.calls]
+        assert [p for p in signature if p[0] in dict(table)] == table, call
+        assert signature in shown.get(call, []), f"docs/python.md shows no `{call}(...)` " \
+            f"with the parameters {signature}"
+    # The table of render's options has a row for each of its keywords.
+    for keyword in rayscene._render_keywords:
+        if "render" in keyword.calls:
+            assert re.search(rf"^\| `{keyword.name}=", text, re.M), keyword.name

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import rayscene
-from conftest import SCENES, run_program
+from conftest import SCENES, command_line_picture, run_program
 
 HEADER = "QOV-raytracer 1.1\ncamera { position = (0, 0, 4); }\n"
 
@@ -94,9 +94,16 @@ def test_refused_renders_raise_value_error_with_the_same_words(keywords, options
     assert str(failure.value) + "\n" == err
 
 
+def test_a_depth_below_0_traces_as_0_as_the_command_line_takes_it(tmp_path):
+    scene = rayscene.load(SCENES / "showcase.ray")
+    below = scene.render(width=40, depth=-1)
+    assert np.array_equal(below, scene.render(width=40, depth=0))
+    assert np.array_equal(below, command_line_picture(SCENES / "showcase.ray",
+                                                      ["-w", "40", "-r-1"], tmp_path))
+
+
 @pytest.mark.parametrize("call", [
     lambda s: s.render(rows=(5, 2)),
-    lambda s: s.render(depth=-1),
     lambda s: s.size(0),
     lambda s: s.probe(-1, 0),
     lambda s: s.probe(0, 100, width=150),
@@ -116,6 +123,30 @@ def test_other_bad_values_raise_value_error(call):
 def test_wrong_types_raise_type_error(call):
     with pytest.raises(TypeError):
         call(rayscene.load(SCENES / "showcase.ray"))
+
+
+@pytest.mark.parametrize("call,words", [
+    (lambda s: s.render(no_such=1), "render() got an unexpected keyword argument 'no_such'"),
+    (lambda s: s.render(16, width=16), "render() got multiple values for argument 'width'"),
+    (lambda s: s.probe(0), "probe() missing required argument 'y'"),
+    (lambda s: s.size(), "size() missing required argument 'width'"),
+    (lambda s: s.channels(8, "depth", True, 1, None, None, None, None, 0),
+     "channels() takes at most 8 arguments (9 given)"),
+    (lambda s: s.render(rows=5), "render(): rows must be tuple[int, int] | None, not int"),
+    (lambda s: s.render(cutoff="high"), "render(): cutoff must be float, not str"),
+    (lambda s: s.render(progress=1), "render(): progress must be Callable[[float], object] | "
+                                     "None, not int"),
+])
+def test_arguments_a_call_cannot_take_are_named_in_its_type_error(call, words):
+    with pytest.raises(TypeError) as failure:
+        call(rayscene.load(SCENES / "showcase.ray"))
+    assert str(failure.value) == words
+
+
+def test_positional_arguments_are_taken_in_the_signatures_order():
+    scene = rayscene.load(SCENES / "showcase.ray")
+    assert np.array_equal(scene.render(16, 2, True), scene.render(width=16, depth=2, antialias=True))
+    assert scene.probe(3, 4, 16, 2) == scene.probe(3, 4, width=16, depth=2)
 
 
 @pytest.mark.parametrize("name,call", [

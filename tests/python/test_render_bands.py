@@ -2,6 +2,7 @@
 each a process of its own, ended by its process id when the tests are done."""
 import os
 import pathlib
+import re
 import signal
 import subprocess
 import sys
@@ -190,8 +191,11 @@ def test_named_files_go_to_every_worker_once_and_progress_rises_to_one(cluster, 
     # A texture that is here but is no picture: the workers cannot load the scene, and say so
     # as a load here does, naming the caller's file rather than their copy of it.
     (b"\x89PNG\r\n\x1a\n not a picture", {}, rayscene.SceneError, "Unable to load texture map"),
-    # It loads, and every band refuses its options.
-    (None, {"depth": 1001}, ValueError, "Recursion level 1001 is too deep"),
+    # It loads, and refuses the options for its size: a picture too large, or a camera the
+    # scene's last camera block cannot make (named as render_bands's, not as the worker's call).
+    (None, {"width": 100000}, ValueError, "Cannot render an image of 100000 x "),
+    (None, {"camera": {"viewdir": (0, -1, 0)}}, ValueError,
+     "render_bands(): camera: Expected: 'updir'"),
 ])
 def test_a_band_failing_on_the_workers_raises_without_the_scene_and_writes_nothing(
         cluster, tmp_path, texture, options, error, words):
@@ -203,8 +207,8 @@ def test_a_band_failing_on_the_workers_raises_without_the_scene_and_writes_nothi
     scene = write_scene(tmp_path, texture, padding)
     output = tmp_path / "out.png"
     with pytest.raises(error) as raised:
-        rayscene.render_bands(client, scene, output, bands=8, width=60, progress=False,
-                              **options)
+        rayscene.render_bands(client, scene, output, bands=8, progress=False,
+                              **{"width": 60, **options})
     assert words in str(raised.value)
     if error is rayscene.SceneError:
         with pytest.raises(error) as here:
@@ -228,6 +232,54 @@ def test_bands_and_options_are_checked_before_any_work(cluster, tmp_path):
         rayscene.render_bands(client, scene, progress="yes")
     with pytest.raises(OSError, match="does not exist"):
         rayscene.render_bands(client, scene, tmp_path / "missing" / "out.png")
+    # render's keywords are read as render reads them, with its words, before anything is sent.
+    for keywords, error, words in [
+        ({"depth": 1001}, ValueError, "Recursion level 1001 is too deep"),
+        ({"threads": 0}, ValueError, "Cannot render with 0 threads"),
+        ({"cutoff": "high"}, TypeError, "render_bands(): cutoff must be float"),
+        ({"camera": {"fov": "wide"}}, ValueError, "render_bands(): camera['fov']"),
+        ({"accel": "octree"}, ValueError, "render_bands() accel must be"),
+        ({"dtype": "int8"}, ValueError, "dtype must be"),
+        ({"rows": (0, 1)}, TypeError, "unexpected keyword argument 'rows'"),
+        ({"stats": True}, TypeError, "unexpected keyword argument 'stats'"),
+    ]:
+        with pytest.raises(error, match=re.escape(words)):
+            rayscene.render_bands(client, scene, **keywords)
+    # A float picture has no PNG file: refused rather than written as bytes.
+    output = tmp_path / "float.png"
+    with pytest.raises(ValueError, match="a float64 picture has no PNG file"):
+        rayscene.render_bands(client, scene, output, dtype="float64")
+    assert not output.exists()
+    assert_no_files_left(client)
     # More bands than rows: one a row.
     picture = rayscene.render_bands(client, scene, bands=1000, width=40, progress=False)
     assert np.array_equal(picture, rayscene.load(scene).render(width=40))
+
+
+# Each keyword render_bands passes on to the bands, and the picture of one whole render with it.
+PARITY = [
+    # The camera changes the picture's height too.
+    {"camera": {"position": (3, 2, 6), "look_at": (0, 0, 0), "aspectratio": 2}},
+    {"depth": 6, "cutoff": 0.05},
+    {"depth": 2, "antialias": True, "threads": 2},
+    {"depth": 2, "accel": "none"},
+    {"depth": 2, "accel": "embree"},
+    {"depth": 3, "dtype": "float64"},
+    {"depth": 3, "dtype": np.float32},
+    {"depth": 3, "dtype": "float64", "clamp": False},
+]
+
+
+@pytest.mark.parametrize("keywords", PARITY, ids=lambda k: ",".join(k))
+def test_each_keyword_makes_the_bands_of_one_whole_render(cluster, keywords):
+    client, _, _ = cluster
+    scene = SCENES / "glass_and_mirrors.ray"
+    loaded = rayscene.load(scene)
+    try:
+        whole = loaded.render(width=48, **keywords)
+    except RuntimeError as refusal:  # a build without Embree
+        pytest.skip(str(refusal))
+    picture = rayscene.render_bands(client, scene, bands=5, width=48, progress=False, **keywords)
+    assert picture.dtype == whole.dtype and np.array_equal(picture, whole)
+    if keywords.get("clamp") is False:
+        assert whole.max() > 1  # the bands kept what the clamp would have cut

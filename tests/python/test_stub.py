@@ -2,7 +2,6 @@
 the functions themselves take and as inspect.signature reports."""
 import ast
 import inspect
-import re
 from pathlib import Path
 
 import pytest
@@ -58,33 +57,18 @@ def stub_parameters(function):
     return listed
 
 
-def split_top_level(text):
-    """Splits at the commas outside brackets."""
-    parts, depth, start = [], 0, 0
-    for i, c in enumerate(text):
-        depth += c in "[(" and 1 or c in "])" and -1 or 0
-        if c == "," and depth == 0:
-            parts.append(text[start:i].strip())
-            start = i + 1
-    parts.append(text[start:].strip())
-    return [p for p in parts if p]
+# The calls whose keywords come from the module's one table, and where each lives.
+TABLE_CALLS = {"render": rayscene.Scene, "probe": rayscene.Scene, "channels": rayscene.Scene,
+               "size": rayscene.Scene, "render_bands": rayscene}
 
 
-def bound_parameters(function, owner):
-    """(name, default) of each parameter the binding itself takes, as its refusal of an unknown
-    keyword lists them (the docstring's signature is written by hand: this is not)."""
-    callable_ = getattr(SCENE if owner is rayscene.Scene else rayscene, function.name)
-    with pytest.raises(TypeError) as refused:
-        callable_(no_such_parameter=1)
-    match = re.search(r"^\s*1\. \((.*)\) -> ", str(refused.value), re.M)
-    assert match, str(refused.value)
-    listed = []
-    for parameter in split_top_level(match.group(1)):
-        name, _, rest = parameter.partition(":")
-        _, _, default = rest.partition(" = ")
-        listed.append((name.strip(),
-                       ast.literal_eval(default) if default else inspect.Parameter.empty))
-    return listed
+def stub_function(name, owner):
+    return next(node for node, where in FUNCTIONS if node.name == name and where is owner)
+
+
+def same_type(a, b):
+    """Whether two annotations are the same text, quotes and spacing aside."""
+    return ast.unparse(ast.parse(a, mode="eval")) == ast.unparse(ast.parse(b, mode="eval"))
 
 
 def test_the_stub_is_valid_python_beside_the_module():
@@ -105,9 +89,25 @@ def test_the_stub_parameters_are_the_functions_parameters(function, owner):
     real = getattr(owner, function.name)
     signature = inspect.signature(real)
     assert [(p.name, p.kind, p.default) for p in signature.parameters.values()] == stub
-    if inspect.isbuiltin(real) or owner is rayscene.Scene:
-        # Functions of the binding: their hand-written signature is checked against the binding.
-        assert bound_parameters(function, owner) == [(name, d) for name, _, d in stub]
+
+
+@pytest.mark.parametrize("call", TABLE_CALLS)
+def test_the_keyword_table_gives_the_stub_its_keywords_and_their_words(call):
+    function = stub_function(call, TABLE_CALLS[call])
+    table = [k for k in rayscene._render_keywords if call in k.calls]
+    names = {k.name for k in table}
+    stub = [(name, default) for name, _, default in stub_parameters(function) if name in names]
+    assert stub == [(k.name, k.defaults.get(call, inspect.Parameter.empty)) for k in table]
+    annotations = {a.arg: a.annotation and ast.unparse(a.annotation) for a in
+                   function.args.posonlyargs + function.args.args + function.args.kwonlyargs}
+    for keyword in table:
+        assert same_type(annotations[keyword.name], keyword.type), keyword.name
+    # The docstrings are the table's words too (the stub's wrap its lines).
+    real = getattr(TABLE_CALLS[call], call).__doc__
+    real = real.split("\n--\n\n", 1)[-1]  # a method's starts with its signature
+    assert ast.get_docstring(function).split() == real.split()
+    for keyword in table:
+        assert f"{keyword.name}: {keyword.doc}." in " ".join(real.split())
 
 
 def test_bound_methods_have_signatures():
