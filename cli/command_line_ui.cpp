@@ -17,23 +17,23 @@
 #include <sstream>
 #include <string>
 
-#include "farm/band_merge.h"
-#include "farm/row_band.h"
 #include "cli/progress_line.h"
 #include "cli/render_progress.h"
 #include "cli/work_profile.h"
-#include "image/same_file.h"
+#include "farm/band_merge.h"
+#include "farm/row_band.h"
 #include "image/image_io.h"
 #include "image/output_check.h"
 #include "image/output_file.h"
+#include "image/same_file.h"
+#include "scene/scene.h"
 #include "tracer/cost_map.h"
 #include "tracer/ray_cutoff.h"
 #include "tracer/ray_tracer.h"
 #include "tracer/render.h"
-#include "tracer/render_request.h"
 #include "tracer/render_limits.h"
+#include "tracer/render_request.h"
 #include "tracer/scene_from_text.h"
-#include "scene/scene.h"
 
 namespace {
 
@@ -70,12 +70,7 @@ long peakKilobytes() {
 
 }  // namespace
 
-CommandLineUI::CommandLineUI(const CommandLine& line)
-    : TraceUI(10),
-      inputPath(line.inputPath),
-      outputPath(line.outputPath),
-      programName(line.programName),
-      asked(line) {
+CommandLineUI::CommandLineUI(const CommandLine& line) : TraceUI(10), asked(line) {
     const RenderRequest& request = line.request;
     size = request.width;
     depth = request.depth;
@@ -104,14 +99,14 @@ std::optional<RenderPlan> CommandLineUI::planWith(const Scene& scene,
 }
 
 int CommandLineUI::unableToLoad() const {
-    std::cerr << "Unable to load ray file '" << inputPath << "'" << std::endl;
+    std::cerr << "Unable to load ray file '" << asked.inputPath << "'" << std::endl;
     return 1;
 }
 
 int CommandLineUI::printSize() {
     // The height needs only the camera: no structure is built and no texture decoded, though
     // the files must open, so that a runner learns of a missing one before any band.
-    const std::unique_ptr<Scene> scene = sceneFileCameraOnly(inputPath, *this);
+    const std::unique_ptr<Scene> scene = sceneFileCameraOnly(asked.inputPath, *this);
     if (!scene) {
         return unableToLoad();
     }
@@ -159,25 +154,25 @@ bool CommandLineUI::checkFileNames() {
         alert(*problem);
         return false;
     }
-    if (namesSameFile(writtenName(outputPath), inputPath)) {
-        alert(std::string("The output '") + outputPath + "' is the scene file '" + inputPath +
-              "': choose another output name.");
+    if (namesSameFile(writtenName(asked.outputPath), asked.inputPath)) {
+        alert(std::string("The output '") + asked.outputPath + "' is the scene file '" +
+              asked.inputPath + "': choose another output name.");
         return false;
     }
-    if (!outputIsWritable(outputPath)) {
+    if (!outputIsWritable(asked.outputPath)) {
         return false;
     }
-    timeToStandardError = streamsToStandardOutput(outputPath);
+    timeToStandardError = streamsToStandardOutput(asked.outputPath);
     const char* costMapPath = asked.costMapPath;
     if (!costMapPath) {
         return true;
     }
-    for (const char* other : {inputPath, outputPath}) {
-        const bool bothStreamed =
-            other == outputPath && timeToStandardError && streamsToStandardOutput(costMapPath);
+    for (const char* other : {asked.inputPath, asked.outputPath}) {
+        const bool bothStreamed = other == asked.outputPath && timeToStandardError &&
+                                  streamsToStandardOutput(costMapPath);
         if (bothStreamed || namesOneTarget(writtenName(costMapPath), writtenName(other))) {
             alert(std::string("The cost map '") + costMapPath + "' is the " +
-                  (other == inputPath ? "scene file '" : "output '") + other +
+                  (other == asked.inputPath ? "scene file '" : "output '") + other +
                   "': choose another name.");
             return false;
         }
@@ -231,7 +226,7 @@ int CommandLineUI::run() {
         return 1;
     }
     if (!sizeOnly) {
-        warnIfNamedJpeg("output", outputPath);
+        warnIfNamedJpeg("output", asked.outputPath);
         if (asked.costMapPath) {
             warnIfNamedJpeg("cost map", asked.costMapPath);
         }
@@ -247,15 +242,15 @@ int CommandLineUI::run() {
     const RenderRequest& request = asked.request;
     std::string sceneText;  // with -y, for the band's fingerprint
     std::error_code error;
-    if (request.rows && std::filesystem::is_regular_file(inputPath, error)) {
+    if (request.rows && std::filesystem::is_regular_file(asked.inputPath, error)) {
         // Read before the scene is loaded: the fingerprint is of the text that was rendered.
         // Only regular files: a pipe read here would be gone for the loader.
-        std::ifstream file(inputPath, std::ios::binary);
+        std::ifstream file(asked.inputPath, std::ios::binary);
         sceneText.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     }
     StageTimes times;
     const auto loadStart = std::chrono::steady_clock::now();
-    rayTracer->loadScene(inputPath, *this, request.accel);
+    rayTracer->loadScene(asked.inputPath, *this, request.accel);
     if (!rayTracer->hasScene()) {
         return unableToLoad();
     }
@@ -318,8 +313,9 @@ int CommandLineUI::run() {
         notes.push_back({RenderNoteKeyword, renderFingerprint(sceneText, request)});
     }
     const auto writeStart = std::chrono::steady_clock::now();
-    if (pixels && !writeImage(writtenName(outputPath), pixels, width, height, ".png", 95, notes)) {
-        alert(unableToWriteImage(outputPath));
+    if (pixels &&
+        !writeImage(writtenName(asked.outputPath), pixels, width, height, ".png", 95, notes)) {
+        alert(unableToWriteImage(asked.outputPath));
         return 1;
     }
     times.imageWrite =

@@ -9,8 +9,8 @@
 
 #include "cli/command_line.h"
 #include "cli/trace_ui.h"
-#include "tracer/render_request.h"
 #include "tracer/render.h"
+#include "tracer/render_request.h"
 #include "tracer/render_statistics.h"
 #include "tracer/statistics_report.h"
 
@@ -24,9 +24,6 @@ class Scene;
 // size (-i), so that one picture can be rendered as independent jobs.
 class CommandLineUI : public TraceUI {
 public:
-    const char* inputPath = nullptr;
-    const char* outputPath = nullptr;
-    const char* programName;
     // An image goes to standard output ("-", or a name of it): the time goes to standard error.
     bool timeToStandardError = false;
 

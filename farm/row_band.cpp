@@ -105,7 +105,7 @@ std::string cameraText(const CameraBlock& block) {
         text += ";";
     }
     if (block.quaternion) {
-        text += "quaternion = (";
+        text += "quaternian = (";
         for (int k = 0; k < 4; ++k) {
             appendNumber(text, (*block.quaternion)[k]);
             text += k < 3 ? ", " : ");";

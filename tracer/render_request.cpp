@@ -28,16 +28,6 @@ CameraChoice cameraFor(const Scene& scene, const std::optional<CameraBlock>& cha
     return choice;
 }
 
-RenderPlan planRender(const Scene& scene, const RenderRequest& request) {
-    CameraChoice choice = cameraFor(scene, request.camera);
-    if (choice.problem) {
-        RenderPlan refused;
-        refused.problem = std::move(choice.problem);
-        return refused;
-    }
-    return planRender(choice.camera, request);
-}
-
 RenderPlan planRender(const Camera& camera, const RenderRequest& request) {
     RenderPlan plan;
     plan.camera = camera;
@@ -49,8 +39,8 @@ RenderPlan planRender(const Camera& camera, const RenderRequest& request) {
     if ((plan.problem = imageSizeProblem(request.width, plan.height, aspect))) {
         return plan;
     }
-    plan.job = RenderJob::wholeImage(request.settings(), request.width, plan.height,
-                                     request.threads);
+    plan.job =
+        RenderJob::wholeImage(request.settings(), request.width, plan.height, request.threads);
     plan.job.keepColours = request.colours;
     if (request.rows) {
         const auto [first, last] = *request.rows;

@@ -23,8 +23,6 @@ struct ChannelNames {
     bool depth = false;
     bool normal = false;
     bool object = false;
-
-    bool any() const { return depth || normal || object; }
 };
 
 // Everything that describes one render, whichever front end or runner asks for it: the command
@@ -41,9 +39,9 @@ struct RenderRequest {
     int threads = 1;
     // Attributes that replace those of the scene's last camera block (as if the file said so).
     std::optional<CameraBlock> camera;
-    bool colours = false;  // also keep each pixel's colour as doubles
-    bool clamp = true;     // colours clamped to [0, 1]
-    ChannelNames channels;  // compute these channels instead of colours (when any)
+    bool colours = false;     // also keep each pixel's colour as doubles
+    bool clamp = true;        // colours clamped to [0, 1]
+    ChannelNames channels;    // compute these channels instead of colours (when any)
     bool statistics = false;  // gather the render's counts and each pixel's work
 
     // How the workers trace.
@@ -62,14 +60,12 @@ struct CameraChoice {
 };
 CameraChoice cameraFor(const Scene& scene, const std::optional<CameraBlock>& change);
 
-// A request checked against its scene: the camera, the picture's height and the job, or the
-// first refusal.
+// A request checked with the camera its scene gives it (cameraFor): the camera, the picture's
+// height and the job, or the first refusal.
 struct RenderPlan {
     Camera camera;
     int height = 0;
     RenderJob job;  // settings, size, band (bottom-first rows) and threads
     std::optional<std::string> problem;
 };
-RenderPlan planRender(const Scene& scene, const RenderRequest& request);
-// The same with a camera already chosen.
 RenderPlan planRender(const Camera& camera, const RenderRequest& request);
