@@ -52,11 +52,3 @@ std::unique_ptr<Scene> sceneFileCameraOnly(const std::string& path, Reporter& re
     }
     return std::move(reading.scene);
 }
-
-std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter) {
-    const std::unique_ptr<Scene> scene = sceneFileCameraOnly(path, reporter);
-    if (!scene) {
-        return std::nullopt;
-    }
-    return scene->camera.aspectRatio;
-}

@@ -57,11 +57,8 @@ bool openSceneFile(const std::string& path, std::ifstream& file);
 // The message for a scene file that cannot be opened (missing, unreadable, a folder).
 std::string unreadableSceneMessage(const std::string& path);
 
-// The aspect ratio of the camera of the scene file at `path`, which fixes the picture's
-// height: the file is parsed as RayTracer::loadScene parses it, with the same messages for
-// the reporter, but for its camera alone (ParseGoal::CameraOnly, no structure).
-// Nothing when it cannot be read.
-std::optional<double> sceneFileAspectRatio(const std::string& path, Reporter& reporter);
-// The same parse, giving the scene read for its camera alone (its camera blocks too); null when
-// it cannot be read.
+// The scene file at `path` read for its camera alone (its camera blocks too), which fixes the
+// picture's height: parsed as RayTracer::loadScene parses it, with the same messages for the
+// reporter, but with ParseGoal::CameraOnly (no structure, no decoded texture). Null when it
+// cannot be read.
 std::unique_ptr<Scene> sceneFileCameraOnly(const std::string& path, Reporter& reporter);

@@ -47,6 +47,13 @@ struct FailedLoad {
     std::string alertPart;  // a part of the one alert
 };
 
+// The aspect ratio of the scene file's camera, read for the camera alone; nothing when the
+// file cannot be read.
+std::optional<double> aspectRatioOf(const std::string& path, Reporter& reporter) {
+    const std::unique_ptr<Scene> scene = sceneFileCameraOnly(path, reporter);
+    return scene ? std::optional<double>(scene->camera.aspectRatio) : std::nullopt;
+}
+
 }  // namespace
 
 TEST(SceneLoading, AFailedLoadLeavesNoSceneAndTheNextLoadRendersAsBefore) {
@@ -162,7 +169,7 @@ TEST(SceneLoading, ReadingForTheCameraReportsWhatAFullLoadReports) {
         TestReporter full, camera;
         RayTracer tracer;
         const bool loaded = tracer.loadScene(path, full);
-        const std::optional<double> aspect = sceneFileAspectRatio(path, camera);
+        const std::optional<double> aspect = aspectRatioOf(path, camera);
         EXPECT_EQ(aspect.has_value(), loaded);
         if (loaded && aspect) {
             EXPECT_EQ(*aspect, tracer.aspectRatio());
@@ -172,7 +179,7 @@ TEST(SceneLoading, ReadingForTheCameraReportsWhatAFullLoadReports) {
     }
     TestReporter reporter;
     const std::string absent = (dir.path() / "absent.ray").string();
-    EXPECT_FALSE(sceneFileAspectRatio(absent, reporter));
+    EXPECT_FALSE(aspectRatioOf(absent, reporter));
     EXPECT_EQ(reporter.alerts,
               std::vector<std::string>{"Error: couldn't read scene file " + absent});
 }
